@@ -1,0 +1,109 @@
+// The game's executable: reads the command line, sets up the engine and runs the first scene,
+// in a window or headless.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/settings/Settings.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    int frames = -1;  // -1: until the window closes
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> dataDir;
+    std::string scene = "StartScene";
+};
+
+void printHelp() {
+    std::puts(
+        "Usage: bumper [options]\n"
+        "Bumper cars on a shrinking floating island.\n"
+        "\n"
+        "  --headless          run without a window, sound or GPU\n"
+        "  --frames N          stop after N frames\n"
+        "  --seed N            seed the random numbers (a seeded headless run repeats itself)\n"
+        "  --data-dir DIR      keep the settings file in DIR\n"
+        "  --scene NAME        start with the scene NAME (default: StartScene)\n"
+        "  --version           print the version and exit\n"
+        "  --help              print this help and exit");
+}
+
+bool parseNumber(std::string_view text, long long& out) {
+    char* end = nullptr;
+    const std::string s(text);
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0';
+}
+
+// Returns the exit code to stop with, or -1 to go on.
+int parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string_view(argv[++i]);
+        };
+        long long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            printHelp();
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("bumper %s\n", BUMPER_VERSION);
+            return 0;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            auto v = value();
+            if (!v || !parseNumber(*v, number) || number < 0) return std::fprintf(stderr, "--frames needs a count\n"), 2;
+            options.frames = static_cast<int>(number);
+        } else if (arg == "--seed") {
+            auto v = value();
+            if (!v || !parseNumber(*v, number)) return std::fprintf(stderr, "--seed needs a number\n"), 2;
+            options.seed = static_cast<std::uint64_t>(number);
+        } else if (arg == "--data-dir") {
+            auto v = value();
+            if (!v) return std::fprintf(stderr, "--data-dir needs a folder\n"), 2;
+            options.dataDir = std::string(*v);
+        } else if (arg == "--scene") {
+            auto v = value();
+            if (!v) return std::fprintf(stderr, "--scene needs a name\n"), 2;
+            options.scene = std::string(*v);
+        } else {
+            std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int code = parse(argc, argv, options); code >= 0) return code;
+
+    if (options.seed) engine::Random::seed(*options.seed);
+    const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir)
+                                                          : engine::Settings::defaultDataDir();
+    engine::Settings::get().open(dataDir / engine::Settings::kFileName);
+
+    engine::Engine engine;
+    engine.setEndOfFrameHook([] { engine::Settings::get().tick(); });
+    if (!options.headless) engine::log::info("the window is not built yet; running headless");
+    engine.scenes().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
+
+    const int frames = options.frames >= 0 ? options.frames : 600;
+    constexpr float kFrameTime = 1.0f / 60.0f;
+    for (int i = 0; i < frames; ++i) engine.frame(kFrameTime);
+
+    engine::Settings::get().flush();
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "engine/assets/Assets.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/TemplateBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+Assets::Assets() {
+    // BUMPER_ASSETS points an installed or moved game at its data.
+    if (const char* dir = std::getenv("BUMPER_ASSETS"); dir && *dir) roots_.emplace_back(dir);
+    roots_.emplace_back(BUMPER_ASSET_DIR);
+}
+
+void Assets::addRoot(std::filesystem::path root) { roots_.push_back(std::move(root)); }
+
+void Assets::addInline(std::string path, std::string json) {
+    cache_.erase(path);
+    inline_[std::move(path)] = std::move(json);
+}
+
+bool Assets::isSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    const std::filesystem::path p(path);
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<std::filesystem::path> Assets::locate(std::string_view path, std::string_view extension) const {
+    if (!isSafePath(path)) return std::nullopt;
+    for (const auto& root : roots_) {
+        std::filesystem::path candidate = root / std::filesystem::path(std::string(path) + std::string(extension));
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+bool Assets::exists(std::string_view path) const {
+    return inline_.count(std::string(path)) > 0 || locate(path, ".json").has_value();
+}
+
+const nlohmann::json* Assets::loadJson(std::string_view path) {
+    if (auto it = cache_.find(path); it != cache_.end()) return it->second.get();
+    if (!isSafePath(path)) {
+        log::error(std::string(path) + ": not a valid resource path");
+        return nullptr;
+    }
+    std::string text;
+    if (auto it = inline_.find(path); it != inline_.end()) {
+        text = it->second;
+    } else {
+        const auto file = locate(path, ".json");
+        if (!file) {
+            log::error(std::string(path) + ": resource not found");
+            return nullptr;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        if (!in.good() && !in.eof()) {
+            log::error(std::string(path) + ": cannot read " + file->string());
+            return nullptr;
+        }
+        text = buffer.str();
+    }
+    auto parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    if (parsed->is_discarded()) {
+        log::error(std::string(path) + ": malformed JSON");
+        return nullptr;
+    }
+    const nlohmann::json* result = parsed.get();
+    cache_[std::string(path)] = std::move(parsed);
+    return result;
+}
+
+Node* Assets::instantiate(std::string_view path, Node* parent) {
+    const nlohmann::json* data = loadJson(path);
+    if (!data) return nullptr;
+    TemplateBuilder builder(*this, std::string(path));
+    std::unique_ptr<Node> root = builder.buildTemplate(*data);
+    if (!root) {
+        log::error(builder.error());
+        return nullptr;
+    }
+    Node* result = root.get();
+    if (parent) {
+        parent->addChild(std::move(root));
+        return result;
+    }
+    Scene* scene = Engine::current().scenes().activeScene();
+    if (!scene) {
+        log::error(std::string(path) + ": no active scene to instantiate into");
+        return nullptr;
+    }
+    scene->addRoot(std::move(root));
+    return result;
+}
+
+bool Assets::instantiateScene(std::string_view path, Scene& scene) {
+    const nlohmann::json* data = loadJson(path);
+    if (!data) return false;
+    TemplateBuilder builder(*this, std::string(path));
+    std::vector<std::unique_ptr<Node>> roots = builder.buildScene(*data);
+    if (builder.failed()) {
+        log::error(builder.error());
+        return false;
+    }
+    scene.addRoots(std::move(roots));
+    return true;
+}
+
+}  // namespace engine

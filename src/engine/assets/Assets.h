@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Node;
+class Scene;
+
+// Data files by resource path ("art/Prefabs/car1" is assets/art/Prefabs/car1.json) and the
+// instantiation of templates: node trees with components and their fields. Every failure gives
+// one error line naming the resource and what is wrong, and the operation returns nothing.
+class Assets {
+public:
+    Assets();
+
+    // Another folder searched after the earlier ones (tests add their own data).
+    void addRoot(std::filesystem::path root);
+    const std::vector<std::filesystem::path>& roots() const { return roots_; }
+    // A template given as text, found before the folders (tests).
+    void addInline(std::string path, std::string json);
+
+    // The file of a resource path with this extension, if one exists. Paths that are absolute
+    // or climb out with ".." are refused.
+    std::optional<std::filesystem::path> locate(std::string_view path, std::string_view extension) const;
+    bool exists(std::string_view path) const;
+
+    // The parsed JSON of a resource, or null (after one error line). Parses are kept.
+    const nlohmann::json* loadJson(std::string_view path);
+
+    // A new instance of the template under parent (null: a root of the active scene), or null.
+    Node* instantiate(std::string_view path, Node* parent);
+    // Fills a scene from the scene template at path; false (after one error line) when broken.
+    bool instantiateScene(std::string_view path, Scene& scene);
+
+    static bool isSafePath(std::string_view path);
+
+private:
+    std::vector<std::filesystem::path> roots_;
+    std::map<std::string, std::string, std::less<>> inline_;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache_;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Component types by name, so that templates can create them. Register in the component's .cpp:
+//
+//     BUMPER_COMPONENT(DestroySelf)
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+
+    static bool add(std::string name, Factory factory);
+    static std::unique_ptr<Component> create(std::string_view name);
+    static bool has(std::string_view name);
+};
+
+}  // namespace engine
+
+#define BUMPER_COMPONENT(Type)                                                      \
+    namespace {                                                                     \
+    [[maybe_unused]] const bool registered_##Type =                                 \
+        ::engine::ComponentRegistry::add(#Type, [] { return std::make_unique<Type>(); }); \
+    }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+// The fields of a component that templates set by name. A component lists them in reflect():
+//
+//     void DestroySelf::reflect(Fields& f) { f.field("liveTime", liveTime); }
+//
+// A reference field (Ref<Node> or Ref<SomeComponent>) is "bound": the template names a node of
+// the same template by path, and the component of the field's type on that node is bound.
+class Fields {
+public:
+    virtual ~Fields() = default;
+
+    virtual void field(std::string_view name, bool& value) = 0;
+    virtual void field(std::string_view name, int& value) = 0;
+    virtual void field(std::string_view name, float& value) = 0;
+    virtual void field(std::string_view name, std::string& value) = 0;
+    virtual void field(std::string_view name, glm::vec2& value) = 0;
+    virtual void field(std::string_view name, glm::vec3& value) = 0;
+    virtual void field(std::string_view name, glm::vec4& value) = 0;
+    virtual void field(std::string_view name, std::vector<std::string>& value) = 0;
+    // Free-form data (animation clips, mesh parameters) that the component reads itself.
+    virtual void field(std::string_view name, nlohmann::json& value) = 0;
+
+    template <class T>
+    void field(std::string_view name, Ref<T>& ref) {
+        reference(name, typeLabel<T>(), [&ref](Node& node) { return bind(node, ref); });
+    }
+
+    template <class T>
+    void field(std::string_view name, std::vector<Ref<T>>& refs) {
+        referenceList(
+            name, typeLabel<T>(), [&refs](std::size_t count) { refs.assign(count, Ref<T>()); },
+            [&refs](std::size_t i, Node& node) { return bind(node, refs[i]); });
+    }
+
+protected:
+    using Binder = std::function<bool(Node&)>;
+    virtual void reference(std::string_view name, std::string_view type, Binder bind) = 0;
+    virtual void referenceList(std::string_view name, std::string_view type,
+                               std::function<void(std::size_t)> resize,
+                               std::function<bool(std::size_t, Node&)> bind) = 0;
+
+private:
+    template <class T>
+    static bool bind(Node& node, Ref<T>& ref) {
+        if constexpr (std::is_same_v<T, Node>) {
+            ref = Ref<Node>(&node);
+            return true;
+        } else {
+            T* component = node.getComponent<T>();
+            if (!component) return false;
+            ref = Ref<T>(component);
+            return true;
+        }
+    }
+
+    template <class T>
+    static std::string_view typeLabel() {
+        if constexpr (std::is_same_v<T, Node>) return "node";
+        else return "component";
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Node;
+class Fields;
+class Collider;
+struct Contact;
+
+// A behaviour attached to a node. The engine calls the hooks; a component overrides the ones it
+// needs. Hooks run only while the component is enabled and its node is active in the hierarchy,
+// except onCreate, which runs once, the first time the node is active, and onDestroy.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    Node& node() const { return *node_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, node active in the hierarchy and not yet torn down: the component gets its hooks.
+    bool isLive() const { return live_; }
+
+    // Data fields that templates can set, by name. Override to expose fields.
+    virtual void reflect(Fields& fields);
+
+    // Starts a timed routine owned by this component. It runs at once up to its first wait, and
+    // ends without resuming when the component is disabled or destroyed.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    // Lifecycle, in the order the engine calls them.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onFixedUpdate(float /*dt*/) {}
+    virtual void onUpdate(float /*dt*/) {}
+    virtual void onLateUpdate(float /*dt*/) {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Physics reports: a new contact between two solid colliders, and trigger overlaps.
+    virtual void onContactBegin(const Contact& /*contact*/) {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerStay(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+
+private:
+    friend class Node;
+    friend class Engine;
+
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool live_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    int liveIndex_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/assets/Assets.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+namespace {
+Engine* currentEngine = nullptr;
+// Enabling a component may enable others in its onStart; a chain longer than this is a bug.
+constexpr int kMaxStartRounds = 64;
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(config) {
+    assert(!currentEngine && "only one engine at a time");
+    currentEngine = this;
+    assets_ = std::make_unique<Assets>();
+    scenes_ = std::make_unique<SceneManager>(*assets_);
+    physics_ = std::make_unique<PhysicsWorld>();
+}
+
+Engine::~Engine() {
+    scenes_->unloadAll();
+    physics_.reset();
+    currentEngine = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(currentEngine && "no engine is running");
+    return *currentEngine;
+}
+
+bool Engine::exists() { return currentEngine != nullptr; }
+
+void Engine::runFrames(int count, float frameTime) {
+    for (int i = 0; i < count; ++i) frame(frameTime);
+}
+
+void Engine::runFor(float seconds, float frameTime) {
+    const double end = time_ + seconds - 1e-6;
+    while (time_ < end) frame(frameTime);
+}
+
+void Engine::frame(float frameTime) {
+    ++frameCount_;
+    deltaTime_ = frameTime;
+    time_ += frameTime;
+
+    scenes_->processRequests();
+    runPendingStarts();
+
+    physicsAccumulator_ += frameTime;
+    int steps = 0;
+    // The tolerance keeps float frame times that equal the step from skipping a tick.
+    while (physicsAccumulator_ + 1e-7 >= config_.fixedStep && steps < config_.maxPhysicsStepsPerFrame) {
+        fixedUpdate(config_.fixedStep);
+        physics_->step(config_.fixedStep);
+        physicsAccumulator_ -= config_.fixedStep;
+        ++steps;
+    }
+    if (steps == config_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min<double>(physicsAccumulator_, config_.fixedStep);
+    physicsAccumulator_ = std::max(0.0, physicsAccumulator_);
+
+    runPendingStarts();
+    update(frameTime);
+    routines_.resumeDue(time_, frameCount_);
+    lateUpdate(frameTime);
+    if (draw_) draw_();
+    destroyPending();
+    compactLive();
+    if (endOfFrame_) endOfFrame_();
+}
+
+void Engine::syncLifecycle(Node& root) {
+    for (std::size_t i = 0; i < root.components_.size(); ++i) syncComponent(*root.components_[i]);
+    for (std::size_t i = 0; i < root.children_.size(); ++i) syncLifecycle(*root.children_[i]);
+}
+
+void Engine::syncComponent(Component& c) {
+    Node& node = *c.node_;
+    if (node.activeInHierarchy() && !c.created_) {
+        c.created_ = true;
+        c.onCreate();
+    }
+    const bool shouldLive = node.activeInHierarchy() && c.enabled_;
+    if (shouldLive && !c.live_) {
+        c.live_ = true;
+        c.liveIndex_ = static_cast<int>(live_.size());
+        live_.push_back(&c);
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStart_.emplace_back(&c);
+        }
+        c.onEnable();
+    } else if (!shouldLive && c.live_) {
+        c.live_ = false;
+        live_[c.liveIndex_] = nullptr;
+        c.liveIndex_ = -1;
+        c.stopAllRoutines();
+        c.onDisable();
+    }
+}
+
+void Engine::forget(Component& c) {
+    if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int>(live_.size()) && live_[c.liveIndex_] == &c)
+        live_[c.liveIndex_] = nullptr;
+    c.liveIndex_ = -1;
+    c.live_ = false;
+    routines_.stopOwnedBy(c);
+}
+
+void Engine::runPendingStarts() {
+    for (int round = 0; round < kMaxStartRounds && !pendingStart_.empty(); ++round) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStart_);
+        for (const Ref<Component>& ref : batch) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (!c->live_ || c->started_) continue;
+            c->started_ = true;
+            c->onStart();
+        }
+    }
+}
+
+// Ticks walk the live list by index up to its size at the start: components enabled during the
+// walk are appended and first ticked next frame; disabled ones leave a hole that is skipped.
+void Engine::fixedUpdate(float dt) {
+    const std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* c = live_[i]; c && c->started_) c->onFixedUpdate(dt);
+}
+
+void Engine::update(float dt) {
+    const std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* c = live_[i]; c && c->started_) c->onUpdate(dt);
+}
+
+void Engine::lateUpdate(float dt) {
+    const std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* c = live_[i]; c && c->started_) c->onLateUpdate(dt);
+}
+
+void Engine::compactLive() {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        if (!live_[i]) continue;
+        live_[out] = live_[i];
+        live_[out]->liveIndex_ = static_cast<int>(out);
+        ++out;
+    }
+    live_.resize(out);
+}
+
+void Engine::destroy(Node& node, float delay) {
+    if (delay > 0.0f) {
+        delayedDestroy_.push_back({Ref<Node>(&node), time_ + delay});
+        return;
+    }
+    if (node.destroying_) return;
+    node.destroying_ = true;
+    pendingDestroy_.emplace_back(&node);
+}
+
+void Engine::destroyPending() {
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (it->at <= time_ + 1e-6) {
+            if (Node* n = it->node.get()) destroy(*n);
+            it = delayedDestroy_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Destroy hooks may ask for more destruction; it is carried out in this same pass.
+    while (!pendingDestroy_.empty()) {
+        std::vector<Ref<Node>> batch;
+        batch.swap(pendingDestroy_);
+        for (const Ref<Node>& ref : batch)
+            if (Node* n = ref.get()) destroyNow(*n);
+    }
+}
+
+void Engine::destroyNow(Node& node) {
+    node.destroying_ = true;
+    teardown(node);
+    callDestroyHooks(node);
+    std::unique_ptr<Node> owned;
+    if (node.parent_) {
+        owned = node.parent_->detach(node);
+    } else if (node.scene_) {
+        owned = node.scene_->detachRoot(node);
+    }
+    owned.reset();
+}
+
+void Engine::teardown(Node& node) {
+    for (auto& c : node.components_) {
+        if (!c->live_) continue;
+        c->live_ = false;
+        if (c->liveIndex_ >= 0) live_[c->liveIndex_] = nullptr;
+        c->liveIndex_ = -1;
+        c->stopAllRoutines();
+        c->onDisable();
+    }
+    for (std::size_t i = 0; i < node.children_.size(); ++i) teardown(*node.children_[i]);
+}
+
+void Engine::callDestroyHooks(Node& node) {
+    for (std::size_t i = 0; i < node.components_.size(); ++i)
+        if (node.components_[i]->created_) node.components_[i]->onDestroy();
+    for (std::size_t i = 0; i < node.children_.size(); ++i) callDestroyHooks(*node.children_[i]);
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/core/Object.h"
+#include "engine/core/RoutineScheduler.h"
+
+namespace engine {
+
+class Assets;
+class SceneManager;
+class PhysicsWorld;
+
+struct EngineConfig {
+    float fixedStep = 0.02f;
+    // A slow frame runs at most this many physics ticks; the rest of the backlog is dropped so
+    // that the game slows down instead of spiralling.
+    int maxPhysicsStepsPerFrame = 8;
+};
+
+// One run of the game: owns the services and the order of a frame. There is one engine at a
+// time, reached with Engine::current(); tests create their own and drive it frame by frame.
+//
+// A frame: scene requests, first frames, physics ticks (each followed by a physics step and its
+// reports), first frames of what the physics created, frame ticks, timed routines whose wait is
+// over, late ticks, drawing, end-of-frame destruction.
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    void frame(float frameTime);
+    void runFrames(int count, float frameTime);
+    // Runs frames of frameTime until `seconds` of game time have passed.
+    void runFor(float seconds, float frameTime);
+
+    float deltaTime() const { return deltaTime_; }
+    float fixedDeltaTime() const { return config_.fixedStep; }
+    double time() const { return time_; }
+    std::uint64_t frameCount() const { return frameCount_; }
+
+    Assets& assets() { return *assets_; }
+    SceneManager& scenes() { return *scenes_; }
+    PhysicsWorld& physics() { return *physics_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    // Destroys the node and its subtree at the end of this frame, or `delay` seconds from now.
+    void destroy(Node& node, float delay = 0.0f);
+    void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+    // Called once per frame after everything else (for instance the settings store's flush).
+    void setEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
+
+    // Lifecycle bookkeeping, called by nodes as they change.
+    void syncLifecycle(Node& root);
+    void forget(Component& component);
+    // Tears down and deletes a node now: disable, then destroy hooks, for the whole subtree.
+    void destroyNow(Node& node);
+
+private:
+    void syncComponent(Component& c);
+    void runPendingStarts();
+    void fixedUpdate(float dt);
+    void update(float dt);
+    void lateUpdate(float dt);
+    void destroyPending();
+    void compactLive();
+    void teardown(Node& node);
+    void callDestroyHooks(Node& node);
+
+    EngineConfig config_;
+    std::unique_ptr<Assets> assets_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    RoutineScheduler routines_;
+
+    std::vector<Component*> live_;  // enabled components of active nodes, in enable order
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Node>> pendingDestroy_;
+    struct Delayed {
+        Ref<Node> node;
+        double at;
+    };
+    std::vector<Delayed> delayedDestroy_;
+
+    std::function<void()> draw_;
+    std::function<void()> endOfFrame_;
+    float deltaTime_ = 0.0f;
+    double time_ = 0.0;
+    double physicsAccumulator_ = 0.0;
+    std::uint64_t frameCount_ = 0;
+};
+
+}  // namespace engine

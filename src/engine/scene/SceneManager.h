@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+enum class LoadSceneMode { Single, Additive };
+const char* loadSceneModeName(LoadSceneMode mode);  // "Single", "Additive"
+
+// The three scene events. They are process-wide, like the services that listen to them (a
+// manager created once for the whole run), and are always emitted on the main thread.
+struct SceneEvents {
+    Signal<Scene&, LoadSceneMode> loaded;
+    Signal<Scene&> unloaded;  // the scene's name is still readable
+    Signal<Ref<Scene>, Ref<Scene>> activeChanged;  // previous (may be gone), next
+
+    static SceneEvents& get();
+};
+
+class Assets;
+
+// Loaded scenes in load order and the active scene. Loads and unloads are requests carried out
+// at the start of the next frame, which then reports them through SceneEvents.
+class SceneManager {
+public:
+    explicit SceneManager(Assets& assets) : assets_(assets) {}
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // Scenes are the templates "scenes/<name>".
+    void loadSceneAsync(std::string name, LoadSceneMode mode);
+    void unloadSceneAsync(std::string name);
+
+    // An empty scene, loaded at once and without events (for start-up and tests).
+    Scene& createScene(std::string name);
+
+    Scene* activeScene() const { return active_.get(); }
+    void setActiveScene(Scene& scene);
+    std::vector<Scene*> loadedScenes() const;
+    Scene* findScene(std::string_view name) const;
+
+    // Carries out the pending requests; the engine calls it at the start of each frame.
+    void processRequests();
+    // Unloads every scene without events (engine shutdown).
+    void unloadAll();
+
+private:
+    struct Request {
+        enum class Kind { Load, Unload } kind;
+        std::string name;
+        LoadSceneMode mode;
+    };
+
+    void load(const std::string& name, LoadSceneMode mode);
+    void unload(const std::string& name);
+    void destroyScene(Scene& scene);
+
+    Assets& assets_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Ref<Scene> active_;
+    std::vector<Request> requests_;
+};
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "match/GameController.h"
+
+#include <limits>
+#include <memory>
+
+#include "car/PlayerCell.h"
+#include "engine/core/Node.h"
+#include "engine/settings/Settings.h"
+
+namespace {
+std::unique_ptr<GameController>& slot() {
+    static std::unique_ptr<GameController> controller;
+    return controller;
+}
+}  // namespace
+
+GameController& GameController::instance() {
+    if (!slot()) slot().reset(new GameController());
+    return *slot();
+}
+
+void GameController::resetInstanceForTests() { slot().reset(); }
+
+GameController::GameController() : playerLevel(engine::Settings::get().getInt("PLAYER_LEVEL", 1)) {}
+
+void GameController::clearEnemyCell() {
+    for (auto i = allCell.size(); i-- > 0;) {
+        PlayerCell* cell = allCell[i].get();
+        if (cell && !cell->car.isMySelf) allCell.erase(allCell.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void GameController::clearMyCell() {
+    for (auto i = allCell.size(); i-- > 0;) {
+        PlayerCell* cell = allCell[i].get();
+        if (cell && cell->car.isMySelf) allCell.erase(allCell.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void GameController::addPlayerCell(PlayerCell* cell) {
+    if (cell) allCell.emplace_back(cell);
+}
+
+PlayerCell* GameController::getPlayerCellById(int id) const {
+    for (const auto& ref : allCell)
+        if (PlayerCell* cell = ref.get(); cell && cell->car.pid == id) return cell;
+    return nullptr;
+}
+
+int GameController::getAliveCount() const {
+    int count = 0;
+    for (const auto& ref : allCell)
+        if (PlayerCell* cell = ref.get(); cell && cell->car.isAlive) ++count;
+    return count;
+}
+
+PlayerCell* GameController::getMainPayerCell() const {
+    for (const auto& ref : allCell)
+        if (PlayerCell* cell = ref.get(); cell && cell->car.isMySelf) return cell;
+    return nullptr;
+}
+
+PlayerCell* GameController::getNearestCell(const PlayerCell& cell) const {
+    const glm::vec3 from = cell.node().position();
+    float best = std::numeric_limits<float>::max();
+    PlayerCell* result = nullptr;
+    for (const auto& ref : allCell) {
+        PlayerCell* other = ref.get();
+        if (!other || !other->car.isAlive || other->car.pid == cell.car.pid) continue;
+        const glm::vec3 to = other->node().position();
+        // Height is ignored: a rival below on a slope is as near as one beside.
+        const float dx = from.x - to.x;
+        const float dz = from.z - to.z;
+        const float distance = dx * dx + dz * dz;
+        if (distance < best) {
+            best = distance;
+            result = other;
+        }
+    }
+    return result;
+}
+
+PlayerCell* GameController::getMaxQualityCell() const {
+    float best = 1.0f;
+    PlayerCell* result = nullptr;
+    for (const auto& ref : allCell) {
+        PlayerCell* cell = ref.get();
+        // Greater or equal: the later car wins a tie, and nobody lighter than 1 is ever crowned.
+        if (cell && cell->car.isAlive && cell->car.quality >= best) {
+            best = cell->car.quality;
+            result = cell;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,15 @@
+#include "support/EngineFixture.h"
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Random.h"
+#include "engine/settings/Settings.h"
+
+EngineFixture::EngineFixture() {
+    engine::Settings::get().reset();
+    engine::Random::seed(12345);
+    engine_ = std::make_unique<engine::Engine>();
+    engine_->assets().addRoot(BUMPER_TEST_DATA_DIR);
+    engine_->scenes().createScene("Test");
+}
+
+EngineFixture::~EngineFixture() { engine_.reset(); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+// A fresh headless engine with one empty active scene, driven frame by frame with a fixed frame
+// time. Process-wide stores (settings, random numbers) are reset for each test.
+class EngineFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 0.02f;
+
+    EngineFixture();
+    ~EngineFixture() override;
+
+    engine::Node& root(const std::string& name = "Root") { return scene().createRoot(name); }
+    engine::Scene& scene() { return *engine_->scenes().activeScene(); }
+    engine::Engine& engine() { return *engine_; }
+    void frames(int count) { engine_->runFrames(count, kFrame); }
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+};
