@@ -13,10 +13,6 @@ public:
     static const std::array<std::string, 11> mapInfo;
     static const std::array<std::string, 29> playerNames;
 
-    // Names are shown cut to this many characters.
-    static constexpr std::size_t kShownNameLength = 5;
+    // A name as it is shown: its first five characters.
+    static std::string shownName(std::string_view name);
 };
-
-// The first `count` characters of UTF-8 text: counted in code points, so no character is ever
-// split, whatever plane it lies in. Malformed bytes count as one character each.
-std::string firstCharacters(std::string_view text, std::size_t count);

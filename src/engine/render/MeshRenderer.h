@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+struct Material {
+    glm::vec4 color{1.0f};
+    std::string mainTexture;  // resource path of a picture; empty: plain colour
+};
+
+// Draws a generated mesh with its materials. The mesh is named ("box", "sphere", ...) and shaped
+// by free-form parameters; the same mesh can feed a triangle-mesh collider.
+class MeshRenderer : public Component {
+public:
+    std::string mesh = "box";
+    nlohmann::json meshParams = nlohmann::json::object();
+    std::vector<Material> materials{Material{}};
+    bool castShadows = true;
+
+    void reflect(Fields& fields) override;
+};
+
+}  // namespace engine
