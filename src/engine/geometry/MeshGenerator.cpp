@@ -1,3 +1,4 @@
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/geometry/MeshData.h"
