@@ -21,6 +21,8 @@ protected:
     engine::Scene& scene() { return *engine_->scenes().activeScene(); }
     engine::Engine& engine() { return *engine_; }
     void frames(int count) { engine_->runFrames(count, kFrame); }
+    // Ends the engine early, for fixtures whose members the components still use while they go.
+    void shutdownEngine() { engine_.reset(); }
 
 private:
     std::unique_ptr<engine::Engine> engine_;

@@ -67,6 +67,7 @@ void RoutineScheduler::stopOwnedBy(const Component& owner) {
         e.handle.destroy();
         e.handle = {};
     }
+    removeFinished();
 }
 
 void RoutineScheduler::removeFinished() {

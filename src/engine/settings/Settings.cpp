@@ -145,7 +145,7 @@ bool Settings::save() {
 }
 
 void Settings::tick() {
-    if (dirty_ && std::chrono::steady_clock::now() - firstUnsavedWrite_ >= kAutosaveDelay) save();
+    if (dirty_ && std::chrono::steady_clock::now() - firstUnsavedWrite_ >= autosaveDelay_) save();
 }
 
 void Settings::flush() {

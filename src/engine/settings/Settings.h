@@ -45,7 +45,8 @@ public:
     void flush();
     bool hasUnsavedChanges() const { return dirty_; }
 
-    static constexpr std::chrono::milliseconds kAutosaveDelay{1000};
+    // How old an unsaved write must be before tick() saves it.
+    void setAutosaveDelay(std::chrono::milliseconds delay) { autosaveDelay_ = delay; }
 
 private:
     Settings() = default;
@@ -56,6 +57,7 @@ private:
     std::optional<std::filesystem::path> file_;
     bool dirty_ = false;
     std::chrono::steady_clock::time_point firstUnsavedWrite_{};
+    std::chrono::milliseconds autosaveDelay_{1000};
 };
 
 }  // namespace engine

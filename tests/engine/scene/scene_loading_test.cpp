@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+class SceneProbe : public engine::Component {
+public:
+    engine::Ref<engine::Node> title;
+    void reflect(engine::Fields& f) override { f.field("title", title); }
+};
+
+}  // namespace
+
+BUMPER_COMPONENT(SceneProbe)
+
+namespace {
+
+using engine::LoadSceneMode;
+using engine::SceneEvents;
+
+// Writes every scene event as one line.
+class SceneLoadingTest : public EngineFixture {
+protected:
+    SceneLoadingTest() {
+        auto& events = SceneEvents::get();
+        ids = {events.loaded.connect([this](engine::Scene& s, LoadSceneMode m) {
+                   journal.push_back("loaded " + s.name() + " " + engine::loadSceneModeName(m));
+               }),
+               events.unloaded.connect([this](engine::Scene& s) { journal.push_back("unloaded " + s.name()); }),
+               events.activeChanged.connect([this](engine::Ref<engine::Scene> a, engine::Ref<engine::Scene> b) {
+                   journal.push_back("active " + name(a) + " -> " + name(b));
+               })};
+    }
+    ~SceneLoadingTest() override {
+        auto& events = SceneEvents::get();
+        events.loaded.disconnect(ids[0]);
+        events.unloaded.disconnect(ids[1]);
+        events.activeChanged.disconnect(ids[2]);
+    }
+    static std::string name(const engine::Ref<engine::Scene>& s) {
+        const std::string n = engine::sceneName(s);
+        return n.empty() ? "(gone)" : n;
+    }
+    engine::SceneManager& scenes() { return engine().scenes(); }
+
+    std::vector<std::string> journal;
+    std::array<int, 3> ids{};
+};
+
+TEST_F(SceneLoadingTest, SingleLoadCompletesInALaterFrameAndReplacesEveryScene) {
+    scenes().loadSceneAsync("CoreSceneA", LoadSceneMode::Single);
+    EXPECT_TRUE(journal.empty()) << "asynchronous: nothing happens inside the request";
+    EXPECT_EQ(scenes().activeScene()->name(), "Test");
+
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"unloaded Test", "active (gone) -> CoreSceneA",
+                                                 "loaded CoreSceneA Single"}));
+    engine::Scene* a = scenes().activeScene();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name(), "CoreSceneA");
+    EXPECT_TRUE(a->isValid());
+    ASSERT_EQ(a->rootNodes().size(), 2u);
+    EXPECT_EQ(a->rootNodes()[0]->name(), "Canvas");
+    EXPECT_EQ(scenes().loadedScenes().size(), 1u);
+
+    auto* probe = a->findRoot("World")->getComponent<SceneProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->title.get(), a->findRoot("Canvas")->findChild("Title")) << "references across roots";
+}
+
+TEST_F(SceneLoadingTest, AdditiveLoadKeepsTheActiveSceneUntilAskedAndUnloadMovesItBack) {
+    scenes().loadSceneAsync("CoreSceneB", LoadSceneMode::Additive);
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"loaded CoreSceneB Additive"}));
+    EXPECT_EQ(scenes().activeScene()->name(), "Test");
+    EXPECT_EQ(scenes().loadedScenes().size(), 2u);
+
+    scenes().setActiveScene(*scenes().findScene("CoreSceneB"));
+    scenes().unloadSceneAsync("CoreSceneB");
+    journal.clear();
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"unloaded CoreSceneB", "active (gone) -> Test"}));
+    EXPECT_EQ(scenes().activeScene()->name(), "Test");
+}
+
+TEST_F(SceneLoadingTest, UnloadedSceneRefsReadAsGone) {
+    engine::Ref<engine::Scene> test(scenes().activeScene());
+    scenes().loadSceneAsync("CoreSceneB", LoadSceneMode::Single);
+    frames(1);
+    EXPECT_FALSE(test);
+    EXPECT_EQ(engine::sceneName(test), "");
+}
+
+TEST_F(SceneLoadingTest, UnknownSceneOrLastSceneIsRefusedWithOneLine) {
+    engine::LogCapture log;
+    scenes().loadSceneAsync("NoSuchScene", LoadSceneMode::Single);
+    scenes().unloadSceneAsync("Test");
+    frames(1);
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"scene 'NoSuchScene' cannot be loaded: no template scenes/NoSuchScene",
+                                                      "scene 'Test' cannot be unloaded: it is the last loaded scene"}));
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(scenes().activeScene()->name(), "Test");
+}
+
+}  // namespace
