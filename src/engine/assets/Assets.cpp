@@ -81,15 +81,18 @@ const nlohmann::json* Assets::loadJson(std::string_view path) {
     return result;
 }
 
-Node* Assets::instantiate(std::string_view path, Node* parent) {
+std::unique_ptr<Node> Assets::build(std::string_view path) {
     const nlohmann::json* data = loadJson(path);
     if (!data) return nullptr;
     TemplateBuilder builder(*this, std::string(path));
     std::unique_ptr<Node> root = builder.buildTemplate(*data);
-    if (!root) {
-        log::error(builder.error());
-        return nullptr;
-    }
+    if (!root) log::error(builder.error());
+    return root;
+}
+
+Node* Assets::instantiate(std::string_view path, Node* parent) {
+    std::unique_ptr<Node> root = build(path);
+    if (!root) return nullptr;
     Node* result = root.get();
     if (parent) {
         parent->addChild(std::move(root));

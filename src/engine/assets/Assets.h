@@ -38,6 +38,8 @@ public:
 
     // A new instance of the template under parent (null: a root of the active scene), or null.
     Node* instantiate(std::string_view path, Node* parent);
+    // The template's node tree, built but in no scene, so that no hook has run yet; or null.
+    std::unique_ptr<Node> build(std::string_view path);
     // Fills a scene from the scene template at path; false (after one error line) when broken.
     bool instantiateScene(std::string_view path, Scene& scene);
 

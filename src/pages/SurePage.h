@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/widgets/Button.h"
+#include "ui/ClickBinding.h"
+#include "ui/UIPage.h"
+
+// The sample confirm page: closes the top page, or sends a refresh to the info page by name.
+class SurePage : public UIPage {
+public:
+    engine::Ref<engine::Button> closBtn;
+    engine::Ref<engine::Button> dosomething;
+
+    std::string GetPageName() const override { return "SurePage"; }
+
+    void onCloseBtnClicked();
+    void onDoSomethingClicked();
+
+    void onStart() override;
+    void onDestroy() override;
+    void reflect(engine::Fields& fields) override;
+
+private:
+    ClickBinding closeClick_;
+    ClickBinding doSomethingClick_;
+};

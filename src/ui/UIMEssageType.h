@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+// The four kinds of manager notification. Log lines carry a kind by its name.
+enum class UIMEssageType : int {
+    PushScene = 0,
+    PopScene = 1,
+    PushPage = 2,
+    PopPage = 3,
+};
+
+std::string_view uiMessageTypeName(UIMEssageType type);
