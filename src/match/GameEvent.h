@@ -20,7 +20,7 @@ public:
 
 class EventCollisionDoor {
 public:
-    EventCollisionDoor(int cellPid, std::string doorName) : doorName(std::move(doorName)), cellPid(cellPid) {}
+    EventCollisionDoor(int pid, std::string door) : doorName(std::move(door)), cellPid(pid) {}
 
     std::string doorName;
     int cellPid;
