@@ -13,10 +13,9 @@ namespace {
 
 constexpr const char* kPageRootName = "Canvas";
 
-std::unique_ptr<UIManager>& slot() {
-    static std::unique_ptr<UIManager> manager;
-    return manager;
-}
+// Never released: pages still unregister from it while the engine tears the last scene down at
+// exit, after static objects may have gone.
+UIManager* instance = nullptr;
 
 engine::SceneManager& scenes() { return engine::Engine::current().scenes(); }
 engine::Scene* currentScene() { return scenes().activeScene(); }
@@ -26,11 +25,14 @@ std::string kindName(UIMEssageType type) { return std::string(uiMessageTypeName(
 }  // namespace
 
 UIManager& UIManager::Instance() {
-    if (!slot()) slot().reset(new UIManager());
-    return *slot();
+    if (!instance) instance = new UIManager();
+    return *instance;
 }
 
-void UIManager::resetInstanceForTests() { slot().reset(); }
+void UIManager::resetInstanceForTests() {
+    delete instance;
+    instance = nullptr;
+}
 
 UIManager::UIManager() {
     engine::SceneEvents& events = engine::SceneEvents::get();

@@ -37,6 +37,16 @@ TEST_F(SceneStackTest, FirstReplaceRecordsTheSceneAndLoadsItInPlaceOfEverything)
     EXPECT_EQ(manager().runningScene[0].get(), &scene());
 }
 
+TEST_F(SceneStackTest, ResetManagerNoLongerHearsSceneEvents) {
+    manager().ReplaceScene("UiTestMatch");
+    UIManager::resetInstanceForTests();
+    frames(1);
+
+    EXPECT_THAT(log.lines(), IsEmpty());
+    EXPECT_EQ(scene().name(), "UiTestMatch");
+    EXPECT_TRUE(manager().runningScene.empty());
+}
+
 class ReplaceWithPages : public SceneStackTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(ReplaceWithPages, AnnouncesEachPageBottomFirstThenTheSceneBeforeAnyLoad) {
