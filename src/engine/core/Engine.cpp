@@ -19,7 +19,7 @@ Engine::Engine(EngineConfig config) : config_(config) {
     currentEngine = this;
     assets_ = std::make_unique<Assets>();
     scenes_ = std::make_unique<SceneManager>(*assets_);
-    physics_ = std::make_unique<PhysicsWorld>();
+    physics_ = std::make_unique<PhysicsWorld>(assets_.get());
 }
 
 Engine::~Engine() {

@@ -62,11 +62,13 @@ void Node::setActive(bool active) {
 void Node::setLocalEulerAngles(glm::vec3 degrees) {
     localEuler_ = degrees;
     localRotation_ = quatFromEuler(degrees);
+    ++transformEpoch_;
 }
 
 void Node::setLocalRotation(glm::quat q) {
     localRotation_ = glm::normalize(q);
     localEuler_ = eulerFromQuat(localRotation_);
+    ++transformEpoch_;
 }
 
 glm::mat4 Node::localMatrix() const {
@@ -87,6 +89,7 @@ glm::vec3 Node::position() const {
 }
 
 void Node::setPosition(glm::vec3 world) {
+    ++transformEpoch_;
     if (!parent_) {
         localPosition_ = world;
         return;
@@ -118,6 +121,7 @@ glm::vec3 Node::lossyScale() const {
 
 void Node::setParent(Node* newParent) {
     if (newParent == parent_) return;
+    ++transformEpoch_;
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     std::unique_ptr<Node> self = parent_ ? parent_->detach(*this) : (scene_ ? scene_->detachRoot(*this) : nullptr);
     assert(self && "setParent on a node that nobody owns");
@@ -169,6 +173,7 @@ Component& Node::attach(std::unique_ptr<Component> component) {
 }
 
 Node& Node::addChild(std::unique_ptr<Node> child) {
+    ++transformEpoch_;
     child->parent_ = this;
     Node& ref = *child;
     children_.push_back(std::move(child));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,10 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        layer_ = layer;
+        ++transformEpoch_;
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -48,13 +52,19 @@ public:
     // Local transform, relative to the parent. Rotation as Euler angles in degrees, applied
     // about z, then x, then y.
     glm::vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        ++transformEpoch_;
+    }
     glm::vec3 localEulerAngles() const { return localEuler_; }
     void setLocalEulerAngles(glm::vec3 degrees);
     glm::quat localRotation() const { return localRotation_; }
     void setLocalRotation(glm::quat q);
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        ++transformEpoch_;
+    }
 
     // World transform.
     glm::vec3 position() const;
@@ -65,6 +75,9 @@ public:
     glm::vec3 lossyScale() const;
     glm::mat4 localMatrix() const;
     glm::mat4 localToWorld() const;
+    // Counts every change of any node's local transform, parent or layer, so that a cache of
+    // world poses (the physics world's) can tell cheaply that nothing has moved since it was filled.
+    static std::uint64_t transformEpoch() { return transformEpoch_; }
 
     Node* parent() const { return parent_; }
     Scene* scene() const { return scene_; }
@@ -121,6 +134,8 @@ private:
 
     std::unique_ptr<Node> detach(Node& child);
     void setSceneRecursive(Scene* scene);
+
+    static inline std::uint64_t transformEpoch_ = 0;
 
     std::string name_;
     std::string tag_ = "Untagged";

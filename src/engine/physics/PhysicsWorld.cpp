@@ -1,7 +1,643 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/geometry/MeshData.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/MeshRenderer.h"
+
 namespace engine {
 
-void PhysicsWorld::step(float /*dt*/) {}
+Pose worldPose(const Node& node) {
+    Pose pose{node.localPosition(), node.localRotation(), node.localScale()};
+    for (const Node* p = node.parent(); p; p = p->parent()) {
+        pose.position = p->localPosition() + p->localRotation() * (p->localScale() * pose.position);
+        pose.rotation = p->localRotation() * pose.rotation;
+        pose.scale *= p->localScale();
+    }
+    return pose;
+}
+
+namespace {
+
+std::uint64_t pairKey(const Collider& a, const Collider& b) {
+    const std::uint64_t x = a.serial();
+    const std::uint64_t y = b.serial();
+    return x < y ? (x << 32) | y : (y << 32) | x;
+}
+
+ColliderEntry* entryOf(const btCollisionObject* object) {
+    return object ? static_cast<ColliderEntry*>(object->getUserPointer()) : nullptr;
+}
+
+float maxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
+
+// Shapes of zero size upset the solver; a collider scaled to nothing stays a speck.
+constexpr float kMinExtent = 1e-4f;
+
+// Calls one hook on every live behaviour of a node. The hook may deactivate or destroy things,
+// so the node and the list are checked again before each call.
+template <class Hook>
+void deliver(const Ref<Node>& node, Hook hook) {
+    for (std::size_t i = 0;; ++i) {
+        Node* n = node.get();
+        if (!n || i >= n->components().size()) return;
+        Component* c = n->components()[i].get();
+        if (c->isLive()) hook(*c);
+    }
+}
+
+struct LayerFilter final : btOverlapFilterCallback {
+    const std::array<std::uint32_t, Layers::kCount>* masks = nullptr;
+
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const ColliderEntry* a = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const ColliderEntry* b = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return false;
+        if (&a->collider->node() == &b->collider->node()) return false;
+        if (!(((*masks)[static_cast<std::size_t>(a->layer)] >> b->layer) & 1u)) return false;
+        if (a->dynamic || b->dynamic) return true;
+        // Nothing pushes between fixed and kinematic things; a trigger still sees a moving one.
+        return (a->trigger || b->trigger) && (a->rigid || b->rigid);
+    }
+};
+
+struct LayerRay final : btCollisionWorld::ClosestRayResultCallback {
+    LayerRay(const btVector3& from, const btVector3& to, int mask)
+        : ClosestRayResultCallback(from, to), mask_(static_cast<std::uint32_t>(mask)) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ColliderEntry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return e && ((mask_ >> e->layer) & 1u);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        // A ray that starts inside a solid shape reports it at the very start; we skip what
+        // holds the start, as the game expects of a line cast.
+        if (result.m_hitFraction <= 0.0f) return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+private:
+    std::uint32_t mask_;
+};
+
+struct TriggerPair {
+    std::uint64_t key;
+    Collider* a;
+    Collider* b;
+};
+
+struct TouchingPair {
+    std::uint64_t key;
+    ColliderEntry* a;
+    ColliderEntry* b;
+    const btPersistentManifold* manifold;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LayerFilter filter;
+
+    std::vector<std::unique_ptr<ColliderEntry>> entries;
+    std::map<std::string, std::weak_ptr<MeshShapeData>, std::less<>> meshes;
+
+    std::vector<std::uint64_t> contacts;  // solid pairs touching after the last step, sorted
+    std::vector<TriggerPair> triggers;    // trigger pairs entered and not yet left, sorted
+    std::vector<TouchingPair> touching;   // scratch of one step
+
+    std::shared_ptr<MeshShapeData> meshShape(const ShapeDesc& desc, const Node& node);
+    bool buildShape(ColliderEntry& e, glm::vec3 scale);
+    void place(ColliderEntry& e, const Pose& pose);
+    void insert(ColliderEntry& e);
+    void build(ColliderEntry& e);
+    void drop(ColliderEntry& e);
+    void writeBack(ColliderEntry& e);
+    void collectTouching();
+    void report();
+};
+
+PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
+    collisionMasks_.fill(~0u);
+    impl_->filter.masks = &collisionMasks_;
+    impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    impl_->world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
+    if (assets) loadLayers(*assets);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // The Bullet world does not own its objects: take every one out before it goes.
+    for (auto& e : impl_->entries) {
+        impl_->drop(*e);
+        e->collider->entry_ = nullptr;
+        e->collider->world_ = nullptr;
+        if (e->body) e->body->entry_ = nullptr;
+    }
+}
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return false;
+    return (collisionMasks_[static_cast<std::size_t>(a)] >> b) & 1u;
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return;
+    auto set = [collide](std::uint32_t& mask, int bit) {
+        if (collide) mask |= 1u << bit;
+        else mask &= ~(1u << bit);
+    };
+    set(collisionMasks_[static_cast<std::size_t>(a)], b);
+    set(collisionMasks_[static_cast<std::size_t>(b)], a);
+    // Pairs already found were filtered under the old table; find them again.
+    for (auto& e : impl_->entries)
+        if (e->object && (e->layer == a || e->layer == b)) impl_->insert(*e);
+}
+
+bool PhysicsWorld::loadLayers(Assets& assets, std::string_view path) {
+    const nlohmann::json* data = assets.loadJson(path);
+    if (!data) return false;
+    const std::string file(path);
+    auto fail = [&](const std::string& problem) {
+        log::error(file + ": " + problem);
+        return false;
+    };
+    if (!data->is_object()) return fail("the layer table must be a JSON object");
+
+    std::array<std::string, Layers::kCount> names;
+    for (int i = 0; i < Layers::kCount; ++i) names[static_cast<std::size_t>(i)] = Layers::layerToName(i);
+    if (data->contains("layers")) {
+        const auto& layers = (*data)["layers"];
+        if (!layers.is_object()) return fail("\"layers\" must map names to indices");
+        for (auto it = layers.begin(); it != layers.end(); ++it) {
+            if (!it->is_number_integer()) return fail("layer '" + it.key() + "' needs an index");
+            const int index = it->get<int>();
+            if (index < 0 || index >= Layers::kCount || index == Layers::kDefault)
+                return fail("layer '" + it.key() + "' has index " + std::to_string(index) + ", not 1 to 31");
+            names[static_cast<std::size_t>(index)] = it.key();
+        }
+    }
+    auto indexOf = [&](const std::string& name) {
+        for (int i = 0; i < Layers::kCount; ++i)
+            if (!name.empty() && names[static_cast<std::size_t>(i)] == name) return i;
+        return -1;
+    };
+    auto readNames = [&](const nlohmann::json& list, const std::string& what, std::uint32_t& mask) {
+        if (!list.is_array()) return fail(what + " must be a list of layer names");
+        mask = 0;
+        for (const auto& item : list) {
+            const int index = item.is_string() ? indexOf(item.get<std::string>()) : -1;
+            if (index < 0) return fail(what + " names an unknown layer " + item.dump());
+            mask |= 1u << index;
+        }
+        return true;
+    };
+
+    std::array<std::uint32_t, Layers::kCount> masks;
+    masks.fill(~0u);
+    if (data->contains("collisions")) {
+        const auto& rows = (*data)["collisions"];
+        if (!rows.is_object()) return fail("\"collisions\" must map layer names to lists of layers");
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            const int index = indexOf(it.key());
+            if (index < 0) return fail("\"collisions\" names an unknown layer '" + it.key() + "'");
+            if (!readNames(*it, "the collisions of '" + it.key() + "'", masks[static_cast<std::size_t>(index)]))
+                return false;
+        }
+    }
+    // A pair collides only when both rows allow it.
+    for (int a = 0; a < Layers::kCount; ++a)
+        for (int b = 0; b < Layers::kCount; ++b)
+            if (!((masks[static_cast<std::size_t>(b)] >> a) & 1u)) masks[static_cast<std::size_t>(a)] &= ~(1u << b);
+
+    std::uint32_t skipped = 1u << Layers::kIgnoreRaycast;
+    if (data->contains("lineCastsSkip") && !readNames((*data)["lineCastsSkip"], "\"lineCastsSkip\"", skipped))
+        return false;
+
+    for (int i = 0; i < Layers::kCount; ++i) Layers::define(i, names[static_cast<std::size_t>(i)]);
+    collisionMasks_ = masks;
+    defaultLineCastMask_ = static_cast<int>(~skipped);
+    for (auto& e : impl_->entries)
+        if (e->object) impl_->insert(*e);
+    return true;
+}
+
+std::shared_ptr<MeshShapeData> PhysicsWorld::Impl::meshShape(const ShapeDesc& desc, const Node& node) {
+    static const nlohmann::json noParams = nlohmann::json::object();
+    const nlohmann::json& params = desc.meshParams ? *desc.meshParams : noParams;
+    const std::string key = desc.mesh + params.dump();
+    if (auto it = meshes.find(key); it != meshes.end())
+        if (auto shared = it->second.lock()) return shared;
+
+    std::optional<MeshData> data = generateMesh(desc.mesh, params);
+    if (!data || data->indices.size() < 3) {
+        log::error("MeshCollider on node '" + node.name() + "': no mesh '" + desc.mesh + "' with parameters " +
+                   params.dump());
+        return nullptr;
+    }
+    auto mesh = std::make_shared<MeshShapeData>();
+    for (const glm::vec3& p : data->positions) mesh->vertices.insert(mesh->vertices.end(), {p.x, p.y, p.z});
+    for (std::uint32_t i : data->indices) mesh->indices.push_back(static_cast<int>(i));
+    mesh->array = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(mesh->indices.size() / 3), mesh->indices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(data->positions.size()), mesh->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+    mesh->bvh = std::make_unique<btBvhTriangleMeshShape>(mesh->array.get(), true);
+    meshes[key] = mesh;
+    return mesh;
+}
+
+bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
+    const ShapeDesc desc = e.collider->shape();
+    const glm::vec3 s = glm::max(glm::abs(scale), glm::vec3(kMinExtent));
+    std::unique_ptr<btCollisionShape> shape;
+    e.convexShape = true;
+    switch (desc.kind) {
+    case ShapeDesc::Kind::Sphere:
+        shape = std::make_unique<btSphereShape>(std::max(kMinExtent, desc.radius * std::max(s.x, maxAbs(s.y, s.z))));
+        break;
+    case ShapeDesc::Kind::Box:
+        shape = std::make_unique<btBoxShape>(toBt(glm::max(desc.size * s * 0.5f, glm::vec3(kMinExtent))));
+        break;
+    case ShapeDesc::Kind::Capsule: {
+        const int axis = std::clamp(desc.axis, 0, 2);
+        const float radius = std::max(kMinExtent, desc.radius * maxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]));
+        // Our height counts the caps; Bullet's is the straight part between them.
+        const float straight = std::max(0.0f, desc.height * s[axis] - 2.0f * radius);
+        if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(radius, straight);
+        else if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(radius, straight);
+        else shape = std::make_unique<btCapsuleShape>(radius, straight);
+        break;
+    }
+    case ShapeDesc::Kind::Cylinder: {
+        const float radius = std::max(kMinExtent, desc.radius * maxAbs(s.x, s.z));
+        const float half = std::max(kMinExtent, desc.height * s.y * 0.5f);
+        shape = std::make_unique<btCylinderShape>(btVector3(radius, half, radius));
+        break;
+    }
+    case ShapeDesc::Kind::Mesh: {
+        if (!e.mesh) e.mesh = meshShape(desc, e.collider->node());
+        if (!e.mesh) return false;
+        const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
+        // Bodies that move and triggers need a closed volume: the hull of the mesh.
+        if (desc.convex || e.trigger || e.dynamic) {
+            auto hull = std::make_unique<btConvexHullShape>(e.mesh->vertices.data(),
+                                                            static_cast<int>(e.mesh->vertices.size() / 3),
+                                                            static_cast<int>(3 * sizeof(btScalar)));
+            hull->setLocalScaling(meshScale);
+            shape = std::move(hull);
+        } else {
+            shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.mesh->bvh.get(), meshScale);
+            e.convexShape = false;
+        }
+        break;
+    }
+    }
+    e.shapeScale = scale;
+    e.offset = e.collider->center() * scale;
+    if (e.object) e.object->setCollisionShape(shape.get());
+    e.shape = std::move(shape);
+    return true;
+}
+
+void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose) {
+    e.pose = pose;
+    btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
+    e.object->setWorldTransform(t);
+    e.object->setInterpolationWorldTransform(t);
+    if (e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+}
+
+// (Re)enters the object into the Bullet world, so that its pairs are found again under the
+// current layer table and flags.
+void PhysicsWorld::Impl::insert(ColliderEntry& e) {
+    if (e.object->getBroadphaseHandle()) {
+        if (e.rigid) world.removeRigidBody(e.rigid);
+        else world.removeCollisionObject(e.object.get());
+    }
+    const int group = static_cast<int>(1u << e.layer);
+    if (e.rigid) {
+        world.addRigidBody(e.rigid, group, -1);
+        const bool gravity = e.dynamic && e.body->useGravity();
+        e.rigid->setGravity(gravity ? world.getGravity() : btVector3(0, 0, 0));
+    } else {
+        world.addCollisionObject(e.object.get(), group, -1);
+    }
+}
+
+// Builds the Bullet object of an entry from its collider (and body) as they are now.
+void PhysicsWorld::Impl::build(ColliderEntry& e) {
+    Collider& c = *e.collider;
+    Node& node = c.node();
+    e.layer = std::clamp(node.layer(), 0, Layers::kCount - 1);
+    e.trigger = c.isTrigger();
+    e.dynamic = e.body && !e.body->isKinematic();
+    const Pose pose = worldPose(node);
+    e.mesh.reset();
+    if (!buildShape(e, pose.scale)) return;
+
+    if (e.body) {
+        RigidBody& b = *e.body;
+        const float mass = e.dynamic ? std::max(b.mass(), kMinExtent) : 0.0f;
+        btVector3 inertia(0, 0, 0);
+        const bool turns = e.dynamic && !b.freezeRotation() && e.convexShape;
+        if (turns) e.shape->calculateLocalInertia(mass, inertia);
+        auto rigid = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, e.shape.get(), inertia));
+        if (!turns) rigid->setAngularFactor(0.0f);
+        rigid->setDamping(std::clamp(b.drag(), 0.0f, 1.0f), 0.05f);
+        // Gravity is set per body (its switch), not taken from the world.
+        rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        if (!e.dynamic) rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        // Sleeping bodies ignore the velocities the game sets every tick.
+        rigid->setActivationState(DISABLE_DEACTIVATION);
+        if (e.dynamic) rigid->setLinearVelocity(toBt(b.velocity_));
+        e.rigid = rigid.get();
+        e.object = std::move(rigid);
+    } else {
+        e.rigid = nullptr;
+        e.object = std::make_unique<btCollisionObject>();
+        e.object->setCollisionShape(e.shape.get());
+    }
+    if (e.trigger) e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    e.object->setFriction(c.friction());
+    e.object->setRestitution(c.restitution());
+    e.object->setUserPointer(&e);
+    place(e, pose);
+    insert(e);
+}
+
+void PhysicsWorld::Impl::drop(ColliderEntry& e) {
+    if (e.object && e.object->getBroadphaseHandle()) {
+        if (e.rigid) {
+            if (e.body && e.dynamic) e.body->velocity_ = toGlm(e.rigid->getLinearVelocity());
+            world.removeRigidBody(e.rigid);
+        } else {
+            world.removeCollisionObject(e.object.get());
+        }
+    }
+    e.object.reset();
+    e.rigid = nullptr;
+    e.shape.reset();
+    e.mesh.reset();
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.entry_) return;
+    auto entry = std::make_unique<ColliderEntry>();
+    ColliderEntry& e = *entry;
+    e.collider = &c;
+    e.index = impl_->entries.size();
+    RigidBody* body = c.node().getComponent<RigidBody>();
+    if (body && body->isLive() && !body->entry_) {
+        e.body = body;
+        body->entry_ = &e;
+    }
+    c.entry_ = &e;
+    c.world_ = this;
+    impl_->entries.push_back(std::move(entry));
+    impl_->build(e);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e) return;
+    RigidBody* body = e->body;
+    impl_->drop(*e);
+    if (body) body->entry_ = nullptr;
+    c.entry_ = nullptr;
+    auto& list = impl_->entries;
+    const std::size_t index = e->index;
+    if (index + 1 != list.size()) {
+        std::swap(list[index], list.back());
+        list[index]->index = index;
+    }
+    list.pop_back();
+    // Another collider of the node may now carry the body.
+    if (body && body->isLive()) rebuildNode(body->node());
+}
+
+void PhysicsWorld::forgetCollider(Collider& c) {
+    std::erase_if(impl_->triggers, [&c](const TriggerPair& p) { return p.a == &c || p.b == &c; });
+}
+
+void PhysicsWorld::rebuildCollider(Collider& c) {
+    if (!c.entry_) return;
+    ColliderEntry& e = *c.entry_;
+    impl_->drop(e);
+    impl_->build(e);
+}
+
+void PhysicsWorld::rebuildNode(Node& node) {
+    RigidBody* body = node.getComponent<RigidBody>();
+    const bool bodyLive = body && body->isLive();
+    // The first collider of the node in the world carries the body; the others do not.
+    ColliderEntry* carrier = nullptr;
+    for (const auto& component : node.components())
+        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->entry_) {
+            carrier = c->entry_;
+            break;
+        }
+    if (body && body->entry_) {
+        ColliderEntry& old = *body->entry_;
+        if (old.rigid && old.dynamic) body->velocity_ = toGlm(old.rigid->getLinearVelocity());
+        body->entry_ = nullptr;
+        old.body = nullptr;
+        if (&old != carrier) {
+            impl_->drop(old);
+            impl_->build(old);
+        }
+    }
+    if (!carrier) return;
+    impl_->drop(*carrier);
+    carrier->body = bodyLive ? body : nullptr;
+    if (bodyLive) body->entry_ = carrier;
+    impl_->build(*carrier);
+}
+
+void PhysicsWorld::bodyChanged(RigidBody& body) { rebuildNode(body.node()); }
+
+void PhysicsWorld::syncTransforms() {
+    for (auto& entry : impl_->entries) {
+        ColliderEntry& e = *entry;
+        if (!e.object) continue;
+        Node& node = e.collider->node();
+        if (node.layer() != e.layer) {
+            rebuildCollider(*e.collider);
+            continue;
+        }
+        const Pose pose = worldPose(node);
+        if (pose == e.pose) continue;
+        if (pose.scale != e.shapeScale) {
+            impl_->buildShape(e, pose.scale);
+            if (e.rigid && e.dynamic && !e.body->freezeRotation() && e.convexShape) {
+                btVector3 inertia;
+                const float mass = 1.0f / e.rigid->getInvMass();
+                e.shape->calculateLocalInertia(mass, inertia);
+                e.rigid->setMassProps(mass, inertia);
+            }
+        }
+        impl_->place(e, pose);
+    }
+    syncedEpoch_ = Node::transformEpoch();
+}
+
+void PhysicsWorld::Impl::writeBack(ColliderEntry& e) {
+    const btTransform& t = e.rigid->getWorldTransform();
+    Node& node = e.collider->node();
+    const glm::quat rotation = e.body->freezeRotation() ? e.pose.rotation : toGlm(t.getRotation());
+    const glm::vec3 position = toGlm(t.getOrigin()) - rotation * e.offset;
+    const Node* parent = node.parent();
+    if (!parent) {
+        node.setLocalPosition(position);
+        if (rotation != e.pose.rotation) node.setLocalRotation(rotation);
+    } else {
+        const Pose p = worldPose(*parent);
+        const glm::quat inverse = glm::inverse(p.rotation);
+        node.setLocalPosition((inverse * (position - p.position)) / p.scale);
+        if (rotation != e.pose.rotation) node.setLocalRotation(inverse * rotation);
+    }
+    e.pose = worldPose(node);
+}
+
+void PhysicsWorld::Impl::collectTouching() {
+    touching.clear();
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        ColliderEntry* a = entryOf(m->getBody0());
+        ColliderEntry* b = entryOf(m->getBody1());
+        if (!a || !b) continue;
+        touching.push_back({pairKey(*a->collider, *b->collider), a, b, m});
+    }
+    std::sort(touching.begin(), touching.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const TouchingPair& x, const TouchingPair& y) { return x.key == y.key; }),
+                   touching.end());
+}
+
+// Compares this step's touching pairs with the last step's and tells both sides what is new.
+void PhysicsWorld::Impl::report() {
+    struct ContactEvent {
+        Ref<Collider> a, b;
+        glm::vec3 point, normalOnB;
+    };
+    enum class Kind { Enter, Stay, Exit };
+    struct TriggerEvent {
+        Kind kind;
+        Ref<Collider> a, b;
+    };
+    std::vector<ContactEvent> begun;
+    std::vector<TriggerEvent> overlaps;
+    std::vector<std::uint64_t> nowContacts;
+    std::vector<TriggerPair> nowTriggers;
+    nowContacts.reserve(contacts.size() + 4);
+
+    auto stored = triggers.begin();
+    auto oldContact = contacts.begin();
+    auto settleTriggersBefore = [&](std::uint64_t key) {
+        for (; stored != triggers.end() && stored->key < key; ++stored) {
+            // A pair whose collider is out of the world (its node inactive) lives on, unreported.
+            if (stored->a->inWorld() && stored->b->inWorld()) overlaps.push_back({Kind::Exit, stored->a, stored->b});
+            else nowTriggers.push_back(*stored);
+        }
+    };
+    for (const TouchingPair& p : touching) {
+        if (p.a->trigger || p.b->trigger) {
+            settleTriggersBefore(p.key);
+            const bool known = stored != triggers.end() && stored->key == p.key;
+            if (known) ++stored;
+            overlaps.push_back({known ? Kind::Stay : Kind::Enter, p.a->collider, p.b->collider});
+            nowTriggers.push_back({p.key, p.a->collider, p.b->collider});
+        } else {
+            while (oldContact != contacts.end() && *oldContact < p.key) ++oldContact;
+            if (oldContact == contacts.end() || *oldContact != p.key) {
+                const btManifoldPoint& point = p.manifold->getContactPoint(0);
+                begun.push_back({p.a->collider, p.b->collider, toGlm(point.getPositionWorldOnB()),
+                                 toGlm(point.m_normalWorldOnB)});
+            }
+            nowContacts.push_back(p.key);
+        }
+    }
+    settleTriggersBefore(~std::uint64_t{0});
+    contacts.swap(nowContacts);
+    triggers.swap(nowTriggers);
+
+    for (const ContactEvent& ev : begun) {
+        Collider* a = ev.a.get();
+        Collider* b = ev.b.get();
+        if (!a || !b) continue;
+        // Body 0 is pushed along the normal on body 1.
+        const Contact forA{*a, *b, ev.point, ev.normalOnB};
+        deliver(Ref<Node>(&a->node()), [&](Component& c) { c.onContactBegin(forA); });
+        if (!(a = ev.a.get()) || !(b = ev.b.get())) continue;
+        const Contact forB{*b, *a, ev.point, -ev.normalOnB};
+        deliver(Ref<Node>(&b->node()), [&](Component& c) { c.onContactBegin(forB); });
+    }
+    for (const TriggerEvent& ev : overlaps) {
+        auto send = [kind = ev.kind](Component& c, Collider& other) {
+            if (kind == Kind::Enter) c.onTriggerEnter(other);
+            else if (kind == Kind::Stay) c.onTriggerStay(other);
+            else c.onTriggerExit(other);
+        };
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = (side == 0 ? ev.a : ev.b).get();
+            Collider* other = (side == 0 ? ev.b : ev.a).get();
+            if (!self || !other) break;
+            const Ref<Collider> otherRef(other);
+            deliver(Ref<Node>(&self->node()), [&](Component& c) {
+                if (Collider* o = otherRef.get()) send(c, *o);
+            });
+        }
+    }
+}
+
+void PhysicsWorld::step(float dt) {
+    syncTransforms();
+    impl_->world.stepSimulation(dt, 0);
+    for (auto& e : impl_->entries)
+        if (e->rigid && e->dynamic) impl_->writeBack(*e);
+    syncedEpoch_ = Node::transformEpoch();
+    impl_->collectTouching();
+    impl_->report();
+}
+
+bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to) { return lineCastHit(from, to, defaultLineCastMask_).has_value(); }
+
+bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to, int layerMask) {
+    return lineCastHit(from, to, layerMask).has_value();
+}
+
+std::optional<LineHit> PhysicsWorld::lineCastHit(glm::vec3 from, glm::vec3 to, int layerMask) {
+    if (glm::length(to - from) <= 1e-6f || layerMask == 0) return std::nullopt;
+    // The game may have moved nodes since the last step; casts see them where they are now.
+    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms();
+    LayerRay ray(toBt(from), toBt(to), layerMask);
+    impl_->world.rayTest(toBt(from), toBt(to), ray);
+    const ColliderEntry* e = ray.hasHit() ? entryOf(ray.m_collisionObject) : nullptr;
+    if (!e) return std::nullopt;
+    return LineHit{e->collider, toGlm(ray.m_hitPointWorld), toGlm(ray.m_hitNormalWorld.normalized()),
+                   ray.m_closestHitFraction};
+}
+
+Node& Contact::otherNode() const { return otherCollider.node(); }
+
+RigidBody* Contact::otherBody() const { return otherCollider.node().getComponent<RigidBody>(); }
 
 }  // namespace engine

@@ -1,0 +1,204 @@
+#include "engine/physics/Collider.h"
+
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+namespace {
+std::uint32_t nextSerial() {
+    static std::uint32_t counter = 0;
+    return ++counter;
+}
+}  // namespace
+
+Collider::Collider() : serial_(nextSerial()) {}
+
+Collider::~Collider() {
+    if (world_) {
+        world_->removeCollider(*this);
+        world_->forgetCollider(*this);
+    }
+}
+
+void Collider::setIsTrigger(bool trigger) {
+    if (isTrigger_ == trigger) return;
+    isTrigger_ = trigger;
+    shapeChanged();
+}
+
+void Collider::setCenter(glm::vec3 center) {
+    center_ = center;
+    shapeChanged();
+}
+
+void Collider::setFriction(float friction) {
+    friction_ = friction;
+    shapeChanged();
+}
+
+void Collider::setRestitution(float restitution) {
+    restitution_ = restitution;
+    shapeChanged();
+}
+
+void Collider::shapeChanged() {
+    if (world_ && entry_) world_->rebuildCollider(*this);
+}
+
+void Collider::reflect(Fields& f) {
+    f.field("isTrigger", isTrigger_);
+    f.field("center", center_);
+    f.field("friction", friction_);
+    f.field("restitution", restitution_);
+}
+
+void Collider::onEnable() {
+    world_ = &Engine::current().physics();
+    world_->addCollider(*this);
+}
+
+void Collider::onDisable() {
+    if (world_) world_->removeCollider(*this);
+}
+
+void Collider::onDestroy() {
+    if (!world_) return;
+    world_->removeCollider(*this);
+    world_->forgetCollider(*this);
+    world_ = nullptr;
+}
+
+void SphereCollider::setRadius(float radius) {
+    radius_ = radius;
+    shapeChanged();
+}
+
+ShapeDesc SphereCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Sphere;
+    d.radius = radius_;
+    return d;
+}
+
+void SphereCollider::reflect(Fields& f) {
+    Collider::reflect(f);
+    f.field("radius", radius_);
+}
+
+void BoxCollider::setSize(glm::vec3 size) {
+    size_ = size;
+    shapeChanged();
+}
+
+ShapeDesc BoxCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Box;
+    d.size = size_;
+    return d;
+}
+
+void BoxCollider::reflect(Fields& f) {
+    Collider::reflect(f);
+    f.field("size", size_);
+}
+
+void CapsuleCollider::setRadius(float radius) {
+    radius_ = radius;
+    shapeChanged();
+}
+
+void CapsuleCollider::setHeight(float height) {
+    height_ = height;
+    shapeChanged();
+}
+
+ShapeDesc CapsuleCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Capsule;
+    d.radius = radius_;
+    d.height = height_;
+    d.axis = direction_;
+    return d;
+}
+
+void CapsuleCollider::reflect(Fields& f) {
+    Collider::reflect(f);
+    f.field("radius", radius_);
+    f.field("height", height_);
+    f.field("direction", direction_);
+}
+
+void CylinderCollider::setRadius(float radius) {
+    radius_ = radius;
+    shapeChanged();
+}
+
+void CylinderCollider::setHeight(float height) {
+    height_ = height;
+    shapeChanged();
+}
+
+ShapeDesc CylinderCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Cylinder;
+    d.radius = radius_;
+    d.height = height_;
+    return d;
+}
+
+void CylinderCollider::reflect(Fields& f) {
+    Collider::reflect(f);
+    f.field("radius", radius_);
+    f.field("height", height_);
+}
+
+void MeshCollider::setMesh(std::string mesh, nlohmann::json params) {
+    mesh_ = std::move(mesh);
+    meshParams_ = std::move(params);
+    shapeChanged();
+}
+
+void MeshCollider::setConvex(bool convex) {
+    if (convex_ == convex) return;
+    convex_ = convex;
+    shapeChanged();
+}
+
+ShapeDesc MeshCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Mesh;
+    d.convex = convex_;
+    d.mesh = mesh_;
+    d.meshParams = &meshParams_;
+    if (mesh_.empty())
+        if (const auto* renderer = node().getComponent<MeshRenderer>()) {
+            d.mesh = renderer->mesh;
+            d.meshParams = &renderer->meshParams;
+        }
+    return d;
+}
+
+void MeshCollider::reflect(Fields& f) {
+    Collider::reflect(f);
+    f.field("mesh", mesh_);
+    f.field("meshParams", meshParams_);
+    f.field("convex", convex_);
+}
+
+}  // namespace engine
+
+using engine::BoxCollider;
+using engine::CapsuleCollider;
+using engine::CylinderCollider;
+using engine::MeshCollider;
+using engine::SphereCollider;
+BUMPER_COMPONENT(SphereCollider)
+BUMPER_COMPONENT(BoxCollider)
+BUMPER_COMPONENT(CapsuleCollider)
+BUMPER_COMPONENT(CylinderCollider)
+BUMPER_COMPONENT(MeshCollider)
