@@ -1,5 +1,192 @@
 #include "car/PlayerCell.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
+#include "engine/core/MathUtil.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/RigidBody.h"
+#include "match/GameController.h"
+#include "match/Heading.h"
+
+namespace {
+
+constexpr const char* kHitTrail = "art/Effects/Prefabs/hittrail";
+constexpr const char* kHitExplode = "art/Effects/Prefabs/hit_explode";
+constexpr std::int32_t kShakeValue = 200;
+
+void countDown(float& timer, float dt) {
+    if (timer <= 0.0f) return;
+    timer = std::max(0.0f, timer - dt);
+}
+
+// The weight factor of a bounce: heavier rivals throw harder, up to the cap.
+float weightFactor(float self, float other, float cap) {
+    const float total = self + other;
+    if (!(total > 0.0f)) return 1.0f;  // weightless cars would give no number at all
+    return std::min(other / total + 0.5f, cap);
+}
+
+}  // namespace
+
+engine::RigidBody* PlayerCell::body() const { return node().getComponent<engine::RigidBody>(); }
+
+engine::SphereCollider* PlayerCell::sphereCollider() const { return node().getComponent<engine::SphereCollider>(); }
+
+void PlayerCell::reflect(engine::Fields& f) {
+    f.field("playerName", playerName);
+    f.field("trail", trail);
+    f.field("crow", crow);
+    f.field("bodyLight", bodyLight);
+    f.field("showText", showText);
+    f.field("arrow", arrow);
+    f.field("hitAnimator", hitAnimator);
+}
+
+void PlayerCell::setStateMachineState(std::unique_ptr<ActorState> state) {
+    if (machine && machine->isRunning()) retiredMachine_ = std::move(machine);
+    machine = std::make_unique<ActorStateMachine>(*this, std::move(state));
+}
+
+void PlayerCell::PlayKill(const std::string& value) {
+    if (!showText) return;
+    if (auto* text = showText->node().getComponent<engine::Text>()) text->text = value;
+    showText->setTrigger("Start");
+}
+
+void PlayerCell::onStart() {
+    if (!car.isMySelf && arrow) arrow->setActive(false);
+    if (crow) crow->setActive(false);
+    if (bodyLight) bodyLight->setActive(false);
+    jo = engine::HostBridge::current().currentActivity();
+}
+
+void PlayerCell::onUpdate(float dt) {
+    retiredMachine_.reset();
+    if (machine && GameController::instance().AIStartMove) machine->update(dt);
+}
+
+void PlayerCell::onFixedUpdate(float dt) {
+    const GameController& game = GameController::instance();
+    engine::RigidBody* rb = body();
+    if (car.isStart) {
+        countDown(collisionValidedTime, dt);
+        countDown(lastUseDoorTime, dt);
+        if (oilSpeedAddTime > 0.0f) {
+            oilSpeedAddTime -= dt;
+            // A boost that runs out exactly on 0 ends too; otherwise it would never end.
+            if (oilSpeedAddTime <= 0.0f) {
+                addSpeed = 1.0f;
+                oilSpeedAddTime = 0.0f;
+            }
+        }
+        if (frizeTime > 0.0f) {
+            // A car knocked off the island stays frozen: it is never driven again while it sinks.
+            if (node().localPosition().y > game.fallDefine) countDown(frizeTime, dt);
+        } else if (game.isOver && car.isMySelf) {
+            if (rb) rb->setVelocity(glm::vec3(0.0f));
+        } else if (rb) {
+            drive(*rb);
+        }
+    }
+    if (rb) keepInBounds(*rb);
+}
+
+void PlayerCell::drive(engine::RigidBody& rb) {
+    const GameController& game = GameController::instance();
+    const float a = carAngle * 3.1415927f / 180.0f;
+    const float speed = game.originalSpeed * addSpeed * fogSpeed;
+    // The whole velocity is scaled, its vertical part included, so cars drop fast off the edge.
+    glm::vec3 v = glm::vec3(std::cos(a), rb.velocity().y, -std::sin(a)) * speed;
+    v.y = std::clamp(v.y, -kMaxFallSpeed, kMaxFallSpeed);
+    rb.setVelocity(v);
+}
+
+void PlayerCell::keepInBounds(engine::RigidBody& rb) {
+    glm::vec3 v = rb.velocity();
+    // A bump that would lift the car pushes it down instead.
+    if (v.y > 0.0f) {
+        v.y = -v.y;
+        rb.setVelocity(v);
+    }
+    engine::Node& n = node();
+    const glm::vec3 p = n.position();
+    const glm::vec3 kept = glm::clamp(p, glm::vec3(-kBoxHalfSize), glm::vec3(kBoxHalfSize));
+    if (kept != p) n.setPosition(kept);
+    const glm::vec3 euler = n.localEulerAngles();
+    if (euler.x != 0.0f || euler.z != 0.0f) n.setLocalEulerAngles({0.0f, euler.y, 0.0f});
+    // Bigger, heavier cars leave wider trails.
+    if (trail) trail->widthMultiplier = n.localScale().x;
+}
+
+void PlayerCell::doShake() {
+    if (GameController::instance().isShake == 0) return;
+    if (!jo) return;
+    engine::HostBridge::current().callVoid(jo, "shake", {engine::HostValue(kShakeValue)});
+}
+
+void PlayerCell::onContactBegin(const engine::Contact& contact) {
+    engine::Node& other = contact.otherNode();
+    if (other.compareTag("playertag")) {
+        if (auto* cell = other.getComponent<PlayerCell>()) hitCar(*cell);
+    } else if (other.compareTag("rock")) {
+        hitRock(other);
+    }
+}
+
+// Each of the two cars handles the contact for itself and sets only its own velocity.
+void PlayerCell::hitCar(PlayerCell& other) {
+    const GameController& game = GameController::instance();
+    const glm::vec3 d = node().localPosition() - other.node().localPosition();
+    const glm::vec3 n = engine::normalizeSafe({d.x, 0.0f, d.z});
+    const glm::vec3 heading = headingDirection(carAngle);
+    const glm::vec3 bounce = engine::normalizeSafe(2.0f * n + engine::normalizeSafe(heading));
+    if (car.isMySelf) doShake();
+    const float theta = engine::angleBetween(heading, -n);
+    const float q = weightFactor(car.quality, other.car.quality, game.maxQualityFactor);
+    engine::RigidBody* rb = body();
+    if (theta > game.hipCollisionDefine) {
+        if (rb) rb->setVelocity(bounce * game.originalSpeed * game.hipHitFactor * q * fogSpeed);
+        engine::Engine::current().assets().instantiate(kHitTrail, &node());
+    } else {
+        if (rb) rb->setVelocity(bounce * game.originalSpeed * game.faceHitFactor * q * fogSpeed);
+        // Only the car with the higher id makes the effect, so a pair makes one.
+        if (other.car.pid < car.pid) placeHitExplode(other);
+    }
+    collisionValidedTime = game.killStayTime;
+    if (hitAnimator) {
+        hitAnimator->speed = 1.0f;
+        hitAnimator->play("carhit");
+    }
+    frizeTime = game.frizeTimeStatic;
+    car.lastCollisionId = other.car.pid;
+}
+
+void PlayerCell::placeHitExplode(const PlayerCell& other) {
+    const glm::vec3 e = engine::normalizeSafe(other.node().localPosition() - node().localPosition());
+    const float b = engine::angleBetween(glm::vec3(1.0f, 0.0f, 0.0f), e) * 3.1415927f / 180.0f;
+    const engine::SphereCollider* sphere = sphereCollider();
+    const float r = (sphere ? sphere->radius() : 0.0f) * node().localScale().x;
+    const glm::vec3 f = e.z >= 0.0f ? glm::vec3(r * std::cos(b), 0.0f, r * std::sin(b))
+                                    : glm::vec3(r * std::cos(b), 0.0f, -r * std::sin(b));
+    engine::Node* effect = engine::Engine::current().assets().instantiate(kHitExplode, node().parent());
+    if (effect) effect->setLocalPosition(node().localPosition() + f);
+}
+
+void PlayerCell::hitRock(engine::Node& rock) {
+    const GameController& game = GameController::instance();
+    const glm::vec3 d = node().localPosition() - rock.localPosition();
+    const glm::vec3 n = engine::normalizeSafe({d.x, 0.0f, d.z});
+    // A rock counts as heavy as the car.
+    const float q = weightFactor(car.quality, car.quality, game.maxQualityFactor);
+    if (engine::RigidBody* rb = body()) rb->setVelocity(n * game.originalSpeed * game.faceHitFactor * q * fogSpeed * 0.5f);
+    frizeTime = game.frizeTimeStatic;
+    if (car.isMySelf) doShake();
+}
 
 BUMPER_COMPONENT(PlayerCell)

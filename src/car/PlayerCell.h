@@ -1,15 +1,94 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "car/ActorStateMachine.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/widgets/Text.h"
 #include "match/CarData.h"
 
-// The behaviour on every car, the player's and the computer cars'.
+namespace engine {
+class RigidBody;
+class SphereCollider;
+}  // namespace engine
+
+// The behaviour on every car, the player's and the computer cars': it drives the car's body
+// along its heading every physics tick, counts down its timers, keeps it upright, low and
+// inside the island's box, runs a computer car's brain, and bounces the car off cars and rocks.
 class PlayerCell : public engine::Component {
 public:
     CarData car;
+    engine::Ref<engine::Text> playerName;
+    engine::Ref<engine::TrailRenderer> trail;
+    int iceCount = 0;
+    int fogCount = 0;
+    float carAngle = 0.0f;
+    float fogSpeed = 1.0f;
+    float addSpeed = 1.0f;
+    float oilSpeedAddTime = 0.0f;
+    std::unique_ptr<ActorStateMachine> machine;
 
+private:
+    float frizeTime = 0.0f;
+    float collisionValidedTime = 0.0f;
+    float lastUseDoorTime = 0.0f;
+
+public:
+    int beKilledPid = 0;
+    engine::Ref<engine::Node> crow;
+    engine::Ref<engine::Node> bodyLight;
+    engine::Ref<engine::Animator> showText;
+
+protected:
+    engine::Ref<engine::Node> arrow;
+    engine::Ref<engine::Animator> hitAnimator;
+
+private:
+    engine::HostHandle jo;
+
+public:
+    // Half the size of the box around the island that a car never leaves, on every axis.
+    static constexpr float kBoxHalfSize = 14.0f;
+    // Fastest fall: the driving rule grows a falling car's speed by half every tick, which
+    // would overflow to infinity within a few hundred ticks.
+    static constexpr float kMaxFallSpeed = 50.0f;
+
+    // Gives the car a new brain whose current state is `state`, without entering it.
+    void setStateMachineState(std::unique_ptr<ActorState> state);
     bool getIsMySelf() const { return car.isMySelf; }
     void setIsMySelf(bool value) { car.isMySelf = value; }
     bool getIsStart() const { return car.isStart; }
     void setIsStart(bool value) { car.isStart = value; }
+    // Shows `value` on the floating text over the car and plays it.
+    void PlayKill(const std::string& value);
+
+    // The private timers, read-only for the match scene's tests and tools.
+    float getFrizeTime() const { return frizeTime; }
+    float getCollisionValidedTime() const { return collisionValidedTime; }
+    float getLastUseDoorTime() const { return lastUseDoorTime; }
+
+    engine::RigidBody* body() const;
+    engine::SphereCollider* sphereCollider() const;
+
+    void reflect(engine::Fields& fields) override;
+    void onStart() override;
+    void onUpdate(float dt) override;
+    void onFixedUpdate(float dt) override;
+    void onContactBegin(const engine::Contact& contact) override;
+
+private:
+    void doShake();
+    void drive(engine::RigidBody& body);
+    void keepInBounds(engine::RigidBody& body);
+    void hitCar(PlayerCell& other);
+    void hitRock(engine::Node& rock);
+    void placeHitExplode(const PlayerCell& other);
+
+    // A brain replaced while it was running stays alive until its update has returned.
+    std::unique_ptr<ActorStateMachine> retiredMachine_;
 };

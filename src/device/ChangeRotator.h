@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+// A billboard: keeps its node turned exactly like the main camera, so that a label on it
+// always faces the camera.
+class ChangeRotator : public engine::Component {
+public:
+    void onUpdate(float dt) override;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// A point of a clip at which a behaviour operation of the node is called (see AnimationEvents).
+struct AnimationEvent {
+    float time = 0.0f;  // seconds into the clip
+    std::string function;
+};
+
+// A named state and its clip. What the clip shows (key frames) is read by the drawing side
+// from `extra`, which keeps every key of the state's data that the logic does not use.
+struct AnimatorState {
+    std::string name;
+    float length = 1.0f;  // seconds at playback speed 1
+    bool loop = false;
+    // The state that follows when a clip that does not loop has ended; empty: hold its end.
+    std::string next;
+    std::vector<AnimationEvent> events;
+    nlohmann::json extra = nlohmann::json::object();
+};
+
+// A switch to `to` when `trigger` is set, from the state `from` or, when `from` is "any" or
+// empty, from every state. A trigger waits until a transition uses it.
+struct AnimatorTransition {
+    std::string from;
+    std::string to;
+    std::string trigger;
+};
+
+// An animation controller: one current state, played from its start when asked, switched by
+// triggers, advanced each frame tick by the frame time times `speed`, calling the events its
+// clip passes. Re-enabling the node starts it over in its default state.
+class Animator : public Component {
+public:
+    float speed = 1.0f;
+
+    // Plays the state from a point of its clip (0 start, 1 end). There is one layer, 0.
+    void play(std::string_view state, int layer = 0, float normalizedTime = 0.0f);
+    void setTrigger(std::string_view trigger);
+    void resetTrigger(std::string_view trigger);
+    bool isTriggerSet(std::string_view trigger) const { return triggers_.count(std::string(trigger)) > 0; }
+
+    const AnimatorState* currentState() const;
+    std::string currentStateName() const;
+    bool isPlaying(std::string_view state) const { return currentStateName() == state; }
+    float stateTime() const { return time_; }
+    float normalizedTime() const;
+
+    const std::vector<AnimatorState>& states() const { return states_; }
+    void addState(AnimatorState state);
+    void addTransition(AnimatorTransition transition) { transitions_.push_back(std::move(transition)); }
+    const AnimatorState* findState(std::string_view name) const;
+    const std::string& defaultState() const { return defaultState_; }
+    void setDefaultState(std::string name) { defaultState_ = std::move(name); }
+
+    // One frame of playback: transitions, then time and events.
+    void advance(float dt);
+
+    void reflect(Fields& fields) override;
+    void onEnable() override;
+    void onUpdate(float dt) override { advance(dt); }
+
+private:
+    void enter(int index, float time);
+    bool takeTransition();
+    void passEvents(float from, float to, bool includeFrom);
+    void callEvent(const AnimatorState& state, const AnimationEvent& event);
+    int indexOf(std::string_view name) const;
+
+    std::vector<AnimatorState> states_;
+    std::vector<AnimatorTransition> transitions_;
+    std::string defaultState_;
+    std::set<std::string, std::less<>> triggers_;
+    std::set<std::string, std::less<>> reportedMissing_;
+    int current_ = -1;
+    float time_ = 0.0f;
+    bool fresh_ = false;         // just entered: events at the clip's start are still due
+    unsigned entries_ = 0;       // counts state entries, so an event that plays another state stops the old one
+};
+
+}  // namespace engine
