@@ -118,8 +118,13 @@ void PlayerCell::keepInBounds(engine::RigidBody& rb) {
     const glm::vec3 p = n.position();
     const glm::vec3 kept = glm::clamp(p, glm::vec3(-kBoxHalfSize), glm::vec3(kBoxHalfSize));
     if (kept != p) n.setPosition(kept);
-    const glm::vec3 euler = n.localEulerAngles();
-    if (euler.x != 0.0f || euler.z != 0.0f) n.setLocalEulerAngles({0.0f, euler.y, 0.0f});
+    // A turn about the vertical alone has no x or z part; the Euler angles are worked out only
+    // for a car that has tipped.
+    const glm::quat q = n.localRotation();
+    if (q.x != 0.0f || q.z != 0.0f) {
+        const glm::vec3 euler = n.localEulerAngles();
+        if (euler.x != 0.0f || euler.z != 0.0f) n.setLocalEulerAngles({0.0f, euler.y, 0.0f});
+    }
     // Bigger, heavier cars leave wider trails.
     if (trail) trail->widthMultiplier = n.localScale().x;
 }

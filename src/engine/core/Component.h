@@ -39,9 +39,10 @@ public:
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    virtual void onFixedUpdate(float /*dt*/) {}
-    virtual void onUpdate(float /*dt*/) {}
-    virtual void onLateUpdate(float /*dt*/) {}
+    // The defaults mark the hook unused, so the engine stops calling it.
+    virtual void onFixedUpdate(float /*dt*/) { idleHooks_ |= 1u << kFixedUpdate; }
+    virtual void onUpdate(float /*dt*/) { idleHooks_ |= 1u << kUpdate; }
+    virtual void onLateUpdate(float /*dt*/) { idleHooks_ |= 1u << kLateUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -51,9 +52,14 @@ public:
     virtual void onTriggerStay(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
 
+    enum Hook { kFixedUpdate, kUpdate, kLateUpdate, kHookCount };
+
 private:
     friend class Node;
     friend class Engine;
+    friend class TickList;
+
+    bool skipsHook(Hook hook) const { return (idleHooks_ >> hook) & 1u; }
 
     Node* node_ = nullptr;
     bool enabled_ = true;
@@ -61,7 +67,8 @@ private:
     bool live_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    int liveIndex_ = -1;
+    unsigned idleHooks_ = 0;
+    int tickIndex_[kHookCount] = {-1, -1, -1};
 };
 
 }  // namespace engine

@@ -56,8 +56,7 @@ void Engine::frame(float frameTime) {
     int steps = 0;
     // The tolerance keeps float frame times that equal the step from skipping a tick.
     while (physicsAccumulator_ + 1e-7 >= config_.fixedStep && steps < config_.maxPhysicsStepsPerFrame) {
-        fixedUpdate(config_.fixedStep);
-        physics_->step(config_.fixedStep);
+        physicsTick();
         physicsAccumulator_ -= config_.fixedStep;
         ++steps;
     }
@@ -74,6 +73,11 @@ void Engine::frame(float frameTime) {
     if (endOfFrame_) endOfFrame_();
 }
 
+void Engine::physicsTick() {
+    fixedUpdate(config_.fixedStep);
+    physics_->step(config_.fixedStep);
+}
+
 void Engine::syncLifecycle(Node& root) {
     for (std::size_t i = 0; i < root.components_.size(); ++i) syncComponent(*root.components_[i]);
     for (std::size_t i = 0; i < root.children_.size(); ++i) syncLifecycle(*root.children_[i]);
@@ -88,8 +92,7 @@ void Engine::syncComponent(Component& c) {
     const bool shouldLive = node.activeInHierarchy() && c.enabled_;
     if (shouldLive && !c.live_) {
         c.live_ = true;
-        c.liveIndex_ = static_cast<int>(live_.size());
-        live_.push_back(&c);
+        for (TickList& list : ticks_) list.add(c);
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
             pendingStart_.emplace_back(&c);
@@ -97,17 +100,14 @@ void Engine::syncComponent(Component& c) {
         c.onEnable();
     } else if (!shouldLive && c.live_) {
         c.live_ = false;
-        live_[c.liveIndex_] = nullptr;
-        c.liveIndex_ = -1;
+        for (TickList& list : ticks_) list.remove(c);
         c.stopAllRoutines();
         c.onDisable();
     }
 }
 
 void Engine::forget(Component& c) {
-    if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int>(live_.size()) && live_[c.liveIndex_] == &c)
-        live_[c.liveIndex_] = nullptr;
-    c.liveIndex_ = -1;
+    for (TickList& list : ticks_) list.remove(c);
     c.live_ = false;
     routines_.stopOwnedBy(c);
 }
@@ -127,35 +127,20 @@ void Engine::runPendingStarts() {
     }
 }
 
-// Ticks walk the live list by index up to its size at the start: components enabled during the
-// walk are appended and first ticked next frame; disabled ones leave a hole that is skipped.
 void Engine::fixedUpdate(float dt) {
-    const std::size_t count = live_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->onFixedUpdate(dt);
+    ticks_[Component::kFixedUpdate].run([dt](Component& c) { c.onFixedUpdate(dt); });
 }
 
 void Engine::update(float dt) {
-    const std::size_t count = live_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->onUpdate(dt);
+    ticks_[Component::kUpdate].run([dt](Component& c) { c.onUpdate(dt); });
 }
 
 void Engine::lateUpdate(float dt) {
-    const std::size_t count = live_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->onLateUpdate(dt);
+    ticks_[Component::kLateUpdate].run([dt](Component& c) { c.onLateUpdate(dt); });
 }
 
 void Engine::compactLive() {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < live_.size(); ++i) {
-        if (!live_[i]) continue;
-        live_[out] = live_[i];
-        live_[out]->liveIndex_ = static_cast<int>(out);
-        ++out;
-    }
-    live_.resize(out);
+    for (TickList& list : ticks_) list.compact();
 }
 
 void Engine::destroy(Node& node, float delay) {
@@ -203,8 +188,7 @@ void Engine::teardown(Node& node) {
     for (auto& c : node.components_) {
         if (!c->live_) continue;
         c->live_ = false;
-        if (c->liveIndex_ >= 0) live_[c->liveIndex_] = nullptr;
-        c->liveIndex_ = -1;
+        for (TickList& list : ticks_) list.remove(*c);
         c->stopAllRoutines();
         c->onDisable();
     }

@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/TickList.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ public:
     static bool exists();
 
     void frame(float frameTime);
+    // One fixed step alone: physics-tick behaviours, then the world. Frames call it as time
+    // accrues; benchmarks call it directly.
+    void physicsTick();
     void runFrames(int count, float frameTime);
     // Runs frames of frameTime until `seconds` of game time have passed.
     void runFor(float seconds, float frameTime);
@@ -82,7 +86,9 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     RoutineScheduler routines_;
 
-    std::vector<Component*> live_;  // enabled components of active nodes, in enable order
+    // Enabled components of active nodes, one list per per-frame hook.
+    TickList ticks_[Component::kHookCount] = {TickList(Component::kFixedUpdate), TickList(Component::kUpdate),
+                                              TickList(Component::kLateUpdate)};
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Node>> pendingDestroy_;
     struct Delayed {

@@ -43,6 +43,7 @@ struct MeshShapeData {
 // One collider in the world.
 struct ColliderEntry {
     Collider* collider = nullptr;
+    const Node* node = nullptr;  // the collider's, kept here for the pair filter
     RigidBody* body = nullptr;  // set when this collider is the shape of its node's body
     std::shared_ptr<MeshShapeData> mesh;
     std::unique_ptr<btCollisionShape> shape;  // null when the shape could not be built
@@ -55,6 +56,7 @@ struct ColliderEntry {
     bool trigger = false;
     bool dynamic = false;          // a body the physics moves (not kinematic)
     bool convexShape = true;
+    bool turns = false;            // a body the physics may rotate
     std::size_t index = 0;         // in the world's list
 };
 

@@ -61,11 +61,13 @@ struct LayerFilter final : btOverlapFilterCallback {
     const std::array<std::uint32_t, Layers::kCount>* masks = nullptr;
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // The proxies carry the layer table, so pairs it rules out cost no lookups.
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
         const ColliderEntry* a = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const ColliderEntry* b = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b) return false;
-        if (&a->collider->node() == &b->collider->node()) return false;
-        if (!(((*masks)[static_cast<std::size_t>(a->layer)] >> b->layer) & 1u)) return false;
+        if (!a || !b || a->node == b->node) return false;
         if (a->dynamic || b->dynamic) return true;
         // Nothing pushes between fixed and kinematic things; a trigger still sees a moving one.
         return (a->trigger || b->trigger) && (a->rigid || b->rigid);
@@ -107,6 +109,8 @@ struct TouchingPair {
 
 }  // namespace
 
+struct ParentPoseCache;
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -124,11 +128,11 @@ struct PhysicsWorld::Impl {
 
     std::shared_ptr<MeshShapeData> meshShape(const ShapeDesc& desc, const Node& node);
     bool buildShape(ColliderEntry& e, glm::vec3 scale);
-    void place(ColliderEntry& e, const Pose& pose);
+    void place(ColliderEntry& e, const Pose& pose, bool refreshBounds = true);
     void insert(ColliderEntry& e);
     void build(ColliderEntry& e);
     void drop(ColliderEntry& e);
-    void writeBack(ColliderEntry& e);
+    void writeBack(ColliderEntry& e, ParentPoseCache& parents);
     void collectTouching();
     void report();
 };
@@ -292,6 +296,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
         break;
     }
     case ShapeDesc::Kind::Mesh: {
+        if (desc.mesh.empty()) return false;  // added in code; its mesh comes with setMesh
         if (!e.mesh) e.mesh = meshShape(desc, e.collider->node());
         if (!e.mesh) return false;
         const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
@@ -316,12 +321,12 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
     return true;
 }
 
-void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose) {
+void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose, bool refreshBounds) {
     e.pose = pose;
     btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
     e.object->setWorldTransform(t);
     e.object->setInterpolationWorldTransform(t);
-    if (e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    if (refreshBounds && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
 }
 
 // (Re)enters the object into the Bullet world, so that its pairs are found again under the
@@ -332,12 +337,13 @@ void PhysicsWorld::Impl::insert(ColliderEntry& e) {
         else world.removeCollisionObject(e.object.get());
     }
     const int group = static_cast<int>(1u << e.layer);
+    const int mask = static_cast<int>((*filter.masks)[static_cast<std::size_t>(e.layer)]);
     if (e.rigid) {
-        world.addRigidBody(e.rigid, group, -1);
+        world.addRigidBody(e.rigid, group, mask);
         const bool gravity = e.dynamic && e.body->useGravity();
         e.rigid->setGravity(gravity ? world.getGravity() : btVector3(0, 0, 0));
     } else {
-        world.addCollisionObject(e.object.get(), group, -1);
+        world.addCollisionObject(e.object.get(), group, mask);
     }
 }
 
@@ -345,6 +351,7 @@ void PhysicsWorld::Impl::insert(ColliderEntry& e) {
 void PhysicsWorld::Impl::build(ColliderEntry& e) {
     Collider& c = *e.collider;
     Node& node = c.node();
+    e.node = &node;
     e.layer = std::clamp(node.layer(), 0, Layers::kCount - 1);
     e.trigger = c.isTrigger();
     e.dynamic = e.body && !e.body->isKinematic();
@@ -360,6 +367,7 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         if (turns) e.shape->calculateLocalInertia(mass, inertia);
         auto rigid = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, e.shape.get(), inertia));
         if (!turns) rigid->setAngularFactor(0.0f);
+        e.turns = turns;
         rigid->setDamping(std::clamp(b.drag(), 0.0f, 1.0f), 0.05f);
         // Gravity is set per body (its switch), not taken from the world.
         rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -371,6 +379,7 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         e.object = std::move(rigid);
     } else {
         e.rigid = nullptr;
+        e.turns = false;
         e.object = std::make_unique<btCollisionObject>();
         e.object->setCollisionShape(e.shape.get());
     }
@@ -472,7 +481,7 @@ void PhysicsWorld::rebuildNode(Node& node) {
 
 void PhysicsWorld::bodyChanged(RigidBody& body) { rebuildNode(body.node()); }
 
-void PhysicsWorld::syncTransforms() {
+void PhysicsWorld::syncTransforms(bool refreshBounds) {
     for (auto& entry : impl_->entries) {
         ColliderEntry& e = *entry;
         if (!e.object) continue;
@@ -492,27 +501,53 @@ void PhysicsWorld::syncTransforms() {
                 e.rigid->setMassProps(mass, inertia);
             }
         }
-        impl_->place(e, pose);
+        impl_->place(e, pose, refreshBounds);
     }
     syncedEpoch_ = Node::transformEpoch();
 }
 
-void PhysicsWorld::Impl::writeBack(ColliderEntry& e) {
+// Cars share a parent: its pose is worked out once per step, unless a body written back is
+// the parent or one of its ancestors.
+struct ParentPoseCache {
+    const Node* parent = nullptr;
+    Pose pose;
+
+    const Pose& of(const Node& p) {
+        if (parent != &p) {
+            parent = &p;
+            pose = worldPose(p);
+        }
+        return pose;
+    }
+    void moved(const Node& node) {
+        for (const Node* n = parent; n; n = n->parent())
+            if (n == &node) {
+                parent = nullptr;
+                return;
+            }
+    }
+};
+
+void PhysicsWorld::Impl::writeBack(ColliderEntry& e, ParentPoseCache& parents) {
     const btTransform& t = e.rigid->getWorldTransform();
     Node& node = e.collider->node();
-    const glm::quat rotation = e.body->freezeRotation() ? e.pose.rotation : toGlm(t.getRotation());
+    const glm::quat rotation = e.turns ? toGlm(t.getRotation()) : e.pose.rotation;
     const glm::vec3 position = toGlm(t.getOrigin()) - rotation * e.offset;
     const Node* parent = node.parent();
     if (!parent) {
         node.setLocalPosition(position);
         if (rotation != e.pose.rotation) node.setLocalRotation(rotation);
+        e.pose.position = position;
+        e.pose.rotation = rotation;
     } else {
-        const Pose p = worldPose(*parent);
+        const Pose& p = parents.of(*parent);
         const glm::quat inverse = glm::inverse(p.rotation);
         node.setLocalPosition((inverse * (position - p.position)) / p.scale);
         if (rotation != e.pose.rotation) node.setLocalRotation(inverse * rotation);
+        // Read back rather than assumed, so that the next sync sees no change from rounding.
+        e.pose = worldPose(node);
     }
-    e.pose = worldPose(node);
+    parents.moved(node);
 }
 
 void PhysicsWorld::Impl::collectTouching() {
@@ -609,10 +644,11 @@ void PhysicsWorld::Impl::report() {
 }
 
 void PhysicsWorld::step(float dt) {
-    syncTransforms();
+    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(false);
     impl_->world.stepSimulation(dt, 0);
+    ParentPoseCache parents;
     for (auto& e : impl_->entries)
-        if (e->rigid && e->dynamic) impl_->writeBack(*e);
+        if (e->rigid && e->dynamic) impl_->writeBack(*e, parents);
     syncedEpoch_ = Node::transformEpoch();
     impl_->collectTouching();
     impl_->report();
@@ -627,7 +663,7 @@ bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to, int layerMask) {
 std::optional<LineHit> PhysicsWorld::lineCastHit(glm::vec3 from, glm::vec3 to, int layerMask) {
     if (glm::length(to - from) <= 1e-6f || layerMask == 0) return std::nullopt;
     // The game may have moved nodes since the last step; casts see them where they are now.
-    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms();
+    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(true);
     LayerRay ray(toBt(from), toBt(to), layerMask);
     impl_->world.rayTest(toBt(from), toBt(to), ray);
     const ColliderEntry* e = ray.hasHit() ? entryOf(ray.m_collisionObject) : nullptr;

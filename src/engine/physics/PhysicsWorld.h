@@ -73,7 +73,9 @@ public:
 
 private:
     struct Impl;
-    void syncTransforms();
+    // Moves colliders to their nodes. A step leaves the bounding boxes to Bullet, which updates
+    // them itself; a line cast between steps needs them now.
+    void syncTransforms(bool refreshBounds);
 
     std::unique_ptr<Impl> impl_;
     std::array<std::uint32_t, Layers::kCount> collisionMasks_{};
