@@ -19,8 +19,23 @@ struct MeshData {
     std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
 };
 
-// Builds one of our generated meshes by name ("box", ...) from its parameters; nothing for an
-// unknown name or bad parameters.
+// Builds one of our generated meshes by name from its parameters; nothing for an unknown name or
+// bad parameters. Every size is in world units, every mesh is centred on its node unless noted.
+//
+//   "box"       size [x, y, z]
+//   "plane"     size [x, z]; a flat square facing up
+//   "sphere"    radius, segments (around), rings (pole to pole)
+//   "cylinder"  radius, height, segments; capped
+//   "cone"      radius, height, segments; base at -height/2, tip at +height/2
+//   "carBody"   size [x, y, z], radius (of the rounded edges), segments (per edge)
+//   "island"    outline [[x, z], ...] (a simple polygon, either winding), height, bottomScale;
+//               the top face lies at y = 0 and the sides taper down to y = -height
+//   "ringWall"  radius, thickness, height, segments, or outline [[x, z], ...] to follow a
+//               polygon; stands on y = 0
 std::optional<MeshData> generateMesh(std::string_view name, const nlohmann::json& params);
+
+// Splits a simple polygon (either winding) into triangles by ear clipping. The indices point into
+// the outline; each triangle winds counter-clockwise in the polygon's own (x, y) plane.
+std::vector<std::uint32_t> triangulatePolygon(const std::vector<glm::vec2>& outline);
 
 }  // namespace engine
