@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/GameLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/settings/Settings.h"
 
@@ -20,6 +21,11 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> dataDir;
     std::string scene = "StartScene";
+    std::optional<std::string> screenshot;
+    bool fullscreen = false;
+    bool vsync = true;
+    int width = 1280;
+    int height = 720;
 };
 
 void printHelp() {
@@ -32,6 +38,10 @@ void printHelp() {
         "  --seed N            seed the random numbers (a seeded headless run repeats itself)\n"
         "  --data-dir DIR      keep the settings file in DIR\n"
         "  --scene NAME        start with the scene NAME (default: StartScene)\n"
+        "  --screenshot FILE   draw the frames (see --frames, default 30) and save the last as PNG\n"
+        "  --size WxH          window size (default 1280x720)\n"
+        "  --fullscreen        start in fullscreen (Alt+Enter switches)\n"
+        "  --no-vsync          do not wait for the display between frames\n"
         "  --version           print the version and exit\n"
         "  --help              print this help and exit");
 }
@@ -76,6 +86,21 @@ int parse(int argc, char** argv, Options& options) {
             auto v = value();
             if (!v) return std::fprintf(stderr, "--scene needs a name\n"), 2;
             options.scene = std::string(*v);
+        } else if (arg == "--screenshot") {
+            auto v = value();
+            if (!v) return std::fprintf(stderr, "--screenshot needs a file name\n"), 2;
+            options.screenshot = std::string(*v);
+        } else if (arg == "--size") {
+            auto v = value();
+            int w = 0, h = 0;
+            if (!v || std::sscanf(std::string(*v).c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
+                return std::fprintf(stderr, "--size needs WIDTHxHEIGHT, for instance 1280x720\n"), 2;
+            options.width = w;
+            options.height = h;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--no-vsync") {
+            options.vsync = false;
         } else {
             std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
             return 2;
@@ -95,10 +120,24 @@ int main(int argc, char** argv) {
                                                           : engine::Settings::defaultDataDir();
     engine::Settings::get().open(dataDir / engine::Settings::kFileName);
 
+    if (options.headless && options.screenshot) return std::fprintf(stderr, "--screenshot needs the window, not --headless\n"), 2;
+
     engine::Engine engine;
     engine.setEndOfFrameHook([] { engine::Settings::get().tick(); });
-    if (!options.headless) engine::log::info("the window is not built yet; running headless");
     engine.scenes().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
+
+    if (!options.headless) {
+        engine::WindowedRun run;
+        run.window.width = options.width;
+        run.window.height = options.height;
+        run.window.fullscreen = options.fullscreen;
+        run.window.vsync = options.vsync && !options.screenshot;
+        run.frames = options.frames >= 0 ? options.frames : (options.screenshot ? 30 : -1);
+        run.screenshot = options.screenshot;
+        // A screenshot shows the same moment on every machine, however slowly it draws.
+        run.fixedFrameTime = options.screenshot.has_value();
+        return engine::runWindowed(engine, run);
+    }
 
     const int frames = options.frames >= 0 ? options.frames : 600;
     constexpr float kFrameTime = 1.0f / 60.0f;

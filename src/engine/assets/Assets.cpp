@@ -16,6 +16,7 @@ Assets::Assets() {
     // BUMPER_ASSETS points an installed or moved game at its data.
     if (const char* dir = std::getenv("BUMPER_ASSETS"); dir && *dir) roots_.emplace_back(dir);
     roots_.emplace_back(BUMPER_ASSET_DIR);
+    roots_.emplace_back(BUMPER_GENERATED_ASSET_DIR);
 }
 
 void Assets::addRoot(std::filesystem::path root) { roots_.push_back(std::move(root)); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
@@ -20,6 +22,22 @@ Camera* Camera::main() {
     for (Camera* c : liveCameras())
         if (c->node().compareTag("MainCamera")) return c;
     return liveCameras().empty() ? nullptr : liveCameras().front();
+}
+
+glm::mat4 Camera::viewMatrix() const {
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), node().position()) * glm::mat4_cast(node().rotation());
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect > 0.0f ? aspect : 1.0f, nearClip, farClip);
+}
+
+std::optional<glm::vec2> Camera::worldToScreen(glm::vec3 world, glm::vec2 screenSize) const {
+    const glm::vec4 clip = projectionMatrix(screenSize.x / screenSize.y) * viewMatrix() * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f) return std::nullopt;
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return (ndc * 0.5f + 0.5f) * screenSize;
 }
 
 void Camera::reflect(Fields& f) {

@@ -1,7 +1,10 @@
 #include "engine/render/TrailRenderer.h"
 
+#include <glm/geometric.hpp>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Node.h"
 
 namespace engine {
 
@@ -10,6 +13,22 @@ void TrailRenderer::reflect(Fields& f) {
     f.field("widthMultiplier", widthMultiplier);
     f.field("time", time);
     f.field("color", color);
+    f.field("minVertexDistance", minVertexDistance);
+}
+
+// A trail that was switched off starts afresh instead of jumping across the gap.
+void TrailRenderer::onEnable() { points_.clear(); }
+
+void TrailRenderer::onLateUpdate(float dt) {
+    for (Point& p : points_) p.age += dt;
+    while (!points_.empty() && points_.front().age > time) points_.pop_front();
+    const glm::vec3 here = node().position();
+    // The head follows the node; it is left behind as a point once it is far enough.
+    if (points_.size() >= 2 && glm::distance(points_[points_.size() - 2].position, here) < minVertexDistance) {
+        points_.back() = {here, 0.0f};
+        return;
+    }
+    points_.push_back({here, 0.0f});
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@ void Button::click() {
 void Button::reflect(Fields& f) {
     Widget::reflect(f);
     f.field("interactable", interactable);
+    f.field("pressedTint", pressedTint);
 }
 
 }  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Sound through SDL_mixer. Opened by the windowed game only: headless runs and tests never
+// open it, and every operation is then a silent no-op. With no sound device the game falls back
+// to SDL's null device, says so in one log line and runs silently.
+class Audio {
+public:
+    static Audio& get();
+
+    // True when a device (real or null) was opened.
+    bool open();
+    void close();
+    bool isOpen() const { return open_; }
+
+    // Plays a clip by resource path (a .wav or .ogg file under an asset folder) on a channel of
+    // its own, or -1 (after one error line per missing clip).
+    int play(std::string_view clip, float volume, bool loop);
+    void stop(int channel);
+    // 0 to 1. Volume 0 keeps the clip playing, silently, so that it goes on where it is.
+    void setVolume(int channel, float volume);
+    bool isPlaying(int channel) const;
+
+private:
+    Audio() = default;
+    bool open_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Signal.h"
+
+namespace engine {
+
+// What a swipe notification carries. Positions are screen pixels, x to the right, y upward,
+// origin at the bottom left of the drawable area.
+struct Gesture {
+    glm::vec2 position{0.0f};       // where the finger is now
+    glm::vec2 startPosition{0.0f};  // where it touched down
+    glm::vec2 deltaPosition{0.0f};  // moved since the previous notification
+    int fingerIndex = 0;
+};
+
+// The touch-gesture service: turns one finger (or the mouse) into swipe start, swipe and swipe
+// end notifications. A touch becomes a swipe once it has moved swipeStartDistance pixels from
+// where it touched down; the start is sent then, a swipe on every later move and the end when
+// the finger lifts. Only the first finger down is followed.
+//
+// Two settings change what is sent:
+// - uiCompatibilityMode: a touch that begins on a UI widget belongs to the UI and sends no
+//   swipe. Off, swipes are sent even over widgets.
+// - alwaysSendSwipe: a swipe in progress is also sent once per frame while the finger rests,
+//   so that handlers hear of it every frame; off, only moves are sent.
+//
+// Process-wide, like the input it listens to; notifications come on the main thread between
+// frames.
+class Gestures {
+public:
+    static Gestures& get();
+
+    Signal<const Gesture&> swipeStart;
+    Signal<const Gesture&> swipe;
+    Signal<const Gesture&> swipeEnd;
+
+    bool uiCompatibilityMode = true;
+    bool alwaysSendSwipe = false;
+    float swipeStartDistance = 8.0f;
+
+    // Tells whether a screen point lies on a UI widget (the UI compatibility mode asks it).
+    void setUiHitTest(std::function<bool(glm::vec2)> isOverUi) { isOverUi_ = std::move(isOverUi); }
+
+    void touchDown(int finger, glm::vec2 position);
+    void touchMove(int finger, glm::vec2 position);
+    void touchUp(int finger, glm::vec2 position);
+    // Once per frame, after the frame's input.
+    void tick();
+
+    bool swiping() const { return swiping_; }
+    // Drops the touch in progress without notifications, and the settings back to their
+    // defaults (tests, start-up). Handlers stay.
+    void reset();
+
+private:
+    Gestures() = default;
+    Gesture make(glm::vec2 position);
+
+    std::function<bool(glm::vec2)> isOverUi_;
+    int finger_ = -1;  // the followed finger; -1: none
+    bool ignored_ = false;
+    bool swiping_ = false;
+    bool movedThisFrame_ = false;
+    glm::vec2 start_{0.0f};
+    glm::vec2 last_{0.0f};
+    glm::vec2 lastSent_{0.0f};
+};
+
+}  // namespace engine

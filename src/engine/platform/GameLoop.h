@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/platform/Window.h"
+
+namespace engine {
+
+class Engine;
+
+struct WindowedRun {
+    WindowConfig window;
+    int frames = -1;                        // -1: until the window is closed
+    std::optional<std::string> screenshot;  // PNG of the last frame
+    bool fixedFrameTime = false;            // 1/60 s per frame instead of the clock's
+};
+
+// Runs the engine in a window until it is closed (or for `frames` frames): events to the
+// widgets and the gesture service, a frame, drawing, the swap. Game time stands still while the
+// window has lost the focus or the app is in the background; the settings store is saved then.
+// Returns the process exit code.
+int runWindowed(Engine& engine, const WindowedRun& run);
+
+}  // namespace engine

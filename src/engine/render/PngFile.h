@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace engine {
+
+// RGBA pictures as PNG files, rows top first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4]; }
+};
+
+bool savePng(const std::filesystem::path& file, const Picture& picture);
+// An empty picture when the file is missing or not a picture.
+Picture loadPng(const std::filesystem::path& file);
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+class Engine;
+
+// Draws every loaded scene with the main camera: generated meshes lit by the sun with shadows,
+// trails, particle effects, widgets in the world (car labels) and the screen-space canvases on
+// top. Needs a current OpenGL 3.3 core context for its whole life; headless runs never make one.
+class Renderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+    };
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders; false (after one error line) when the context cannot do it.
+    bool init();
+    void draw(Engine& engine, glm::ivec2 drawableSize);
+    // The picture in the back buffer as RGBA rows, top row first. Read before the swap.
+    std::vector<std::uint8_t> readPixels(glm::ivec2 size) const;
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/render/TextRasterizer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMinPixels = 4;
+constexpr int kMaxPixels = 256;
+
+std::string findFont() {
+    if (const char* env = std::getenv("BUMPER_FONT"); env && *env) return env;
+    for (const char* path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+                             "/usr/share/fonts/wenquanyi/wqy-microhei/wqy-microhei.ttc"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
+}
+
+}  // namespace
+
+TextAlign parseTextAlign(const std::string& name) {
+    if (name == "left") return TextAlign::Left;
+    if (name == "right") return TextAlign::Right;
+    return TextAlign::Center;
+}
+
+struct TextRasterizer::Impl {
+    std::string path;
+    std::map<int, TTF_Font*> fonts;
+
+    TTF_Font* font(int px) {
+        px = std::clamp(px, kMinPixels, kMaxPixels);
+        if (auto it = fonts.find(px); it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
+        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        fonts[px] = f;
+        return f;
+    }
+};
+
+TextRasterizer& TextRasterizer::get() {
+    static TextRasterizer rasterizer;
+    return rasterizer;
+}
+
+bool TextRasterizer::available() {
+    if (impl_) return true;
+    if (failed_) return false;
+    failed_ = true;
+    const std::string path = findFont();
+    if (path.empty()) {
+        log::error("text: no CJK font found (install fonts-wqy-microhei or set BUMPER_FONT); texts are not drawn");
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        log::error(std::string("text: SDL_ttf cannot start: ") + TTF_GetError());
+        return false;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    if (!impl->font(24)) {
+        log::error(path + ": cannot open the font: " + TTF_GetError());
+        TTF_Quit();
+        return false;
+    }
+    impl_ = impl.release();
+    failed_ = false;
+    return true;
+}
+
+TextBitmap TextRasterizer::render(const std::string& text, int pixelSize, int wrapWidth, TextAlign align) {
+    TextBitmap out;
+    if (text.empty() || !available()) return out;
+    TTF_Font* font = impl_->font(pixelSize);
+    if (!font) return out;
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
+    if (!surface) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return out;
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        std::copy(row, row + out.width * 4, out.rgba.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+glm::ivec2 TextRasterizer::measure(const std::string& text, int pixelSize) {
+    if (text.empty() || !available()) return {0, 0};
+    TTF_Font* font = impl_->font(pixelSize);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return {0, 0};
+    return {w, h};
+}
+
+void TextRasterizer::shutdown() {
+    if (!impl_) return;
+    for (auto& [px, f] : impl_->fonts)
+        if (f) TTF_CloseFont(f);
+    delete impl_;
+    impl_ = nullptr;
+    failed_ = false;
+    TTF_Quit();
+}
+
+}  // namespace engine

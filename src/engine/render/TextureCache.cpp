@@ -1,0 +1,68 @@
+#include "engine/render/TextureCache.h"
+
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+unsigned TextureCache::upload(int width, int height, const std::uint8_t* rgba, bool smooth) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+unsigned TextureCache::get(std::string_view path) {
+    if (auto it = textures_.find(std::string(path)); it != textures_.end()) return it->second;
+    if (missing_.count(path)) return fallback_;
+    const auto file = Engine::exists() ? Engine::current().assets().locate(path, ".png") : std::nullopt;
+    if (!file) {
+        log::error(std::string(path) + ": picture not found");
+        missing_.emplace(path);
+        return fallback_;
+    }
+    SDL_Surface* loaded = IMG_Load(file->string().c_str());
+    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!surface) {
+        log::error(std::string(path) + ": not a readable PNG picture (" + IMG_GetError() + ")");
+        missing_.emplace(path);
+        return fallback_;
+    }
+    const int w = surface->w, h = surface->h;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(h - 1 - y) * surface->pitch;
+        std::copy(row, row + w * 4, pixels.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    const unsigned t = upload(w, h, pixels.data(), true);
+    textures_.emplace(std::string(path), t);
+    return t;
+}
+
+void TextureCache::clear() {
+    for (auto& [path, t] : textures_) {
+        const GLuint id = t;
+        glDeleteTextures(1, &id);
+    }
+    textures_.clear();
+    missing_.clear();
+}
+
+}  // namespace engine

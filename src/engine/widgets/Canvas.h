@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// The root of a screen-space UI: the widgets under its node are laid out over the whole screen
+// and drawn over the 3D view. Layout is designed against a reference resolution and scaled with
+// the screen the way phone UIs are: matchWidthOrHeight 0 scales with the width, 1 with the
+// height, values between blend the two (on a log scale, so that 0.5 treats portrait and
+// landscape screens alike). Widgets that have no canvas above them are drawn in the 3D world.
+class Canvas : public Component {
+public:
+    glm::vec2 referenceResolution{1280.0f, 720.0f};
+    float matchWidthOrHeight = 0.5f;
+    int sortingOrder = 0;  // higher canvases are drawn over lower ones
+
+    // Screen pixels per reference pixel on a screen of this size.
+    float scaleFactor(glm::vec2 screenSize) const;
+
+    // Live canvases, lowest sortingOrder first (ties in the order they came to life).
+    static std::vector<Canvas*> all();
+    // The nearest canvas at or above this node, or null.
+    static Canvas* of(const Node& node);
+
+    void reflect(Fields& fields) override;
+    void onEnable() override;
+    void onDisable() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+#include "engine/widgets/Layout.h"
+
+namespace engine {
+
+class Button;
+class InputField;
+class Node;
+
+// Pointer and keyboard input for the screen-space widgets: presses and clicks on buttons, the
+// focus of text fields and the text typed into them. Positions are screen pixels, y up, origin
+// at the bottom left, like the gesture service's. Process-wide; it holds no widget alive.
+class UiInput {
+public:
+    static UiInput& get();
+
+    void setScreenSize(glm::vec2 size) { screenSize_ = size; }
+    glm::vec2 screenSize() const { return screenSize_; }
+
+    // A press: true when a widget was under it (the press is the UI's, not the game's).
+    bool pointerDown(glm::vec2 position);
+    void pointerMove(glm::vec2 position);
+    // A release over the pressed button clicks it.
+    void pointerUp(glm::vec2 position);
+
+    // The topmost node with a widget that takes pointers under this point, or null.
+    Node* hit(glm::vec2 position) const;
+    bool isOverWidget(glm::vec2 position) const { return hit(position) != nullptr; }
+
+    void textInput(const std::string& text);
+    void textEditing(const std::string& composition);
+    void backspace();
+    // Enter: the field loses the focus.
+    void submit();
+
+    InputField* focused() const { return focused_.get(); }
+    void setFocus(InputField* field);
+    // Where the focused field is on the screen (for the input method's candidate window).
+    Rect focusedRect() const;
+    // The focus moved: the platform starts or stops text input.
+    Signal<InputField*> focusChanged;
+
+    // Forgets presses and focus (tests, scene changes).
+    void reset();
+
+private:
+    UiInput() = default;
+
+    glm::vec2 screenSize_{1280.0f, 720.0f};
+    Ref<Button> pressed_;
+    Ref<InputField> focused_;
+};
+
+}  // namespace engine
