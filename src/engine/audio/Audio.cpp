@@ -48,7 +48,8 @@ bool Audio::open() {
     if (open_) return true;
     if (!openDevice()) {
         const std::string reason = SDL_GetError();
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Over the environment too: SDL_AUDIODRIVER may be what named the missing device.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         const bool silent = openDevice();
         log::info("audio: no sound device (" + reason + "); the game runs silently");
         if (!silent) return false;

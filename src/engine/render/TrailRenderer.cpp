@@ -23,7 +23,8 @@ void TrailRenderer::onLateUpdate(float dt) {
     for (Point& p : points_) p.age += dt;
     while (!points_.empty() && points_.front().age > time) points_.pop_front();
     const glm::vec3 here = node().position();
-    // The head follows the node; it is left behind as a point once it is far enough.
+    // The last point is the head, which follows the node; once it is far enough from the point
+    // before it, it stays behind and a new head is laid.
     if (points_.size() >= 2 && glm::distance(points_[points_.size() - 2].position, here) < minVertexDistance) {
         points_.back() = {here, 0.0f};
         return;
