@@ -685,6 +685,10 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     r.forgetOldTexts();
 }
 
+void Renderer::finish() const {
+    if (impl_) glFinish();
+}
+
 std::vector<std::uint8_t> Renderer::readPixels(glm::ivec2 size) const {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
     if (!impl_ || rgba.empty()) return rgba;

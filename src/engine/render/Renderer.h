@@ -31,6 +31,8 @@ public:
     // The picture in the back buffer as RGBA rows, top row first. Read before the swap.
     std::vector<std::uint8_t> readPixels(glm::ivec2 size) const;
     const Stats& stats() const { return stats_; }
+    // Waits until the GPU has drawn everything asked of it (for timing).
+    void finish() const;
 
 private:
     struct Impl;
