@@ -2,12 +2,39 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+#endif
+
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
+
 SDL_Window* sdl(void* w) { return static_cast<SDL_Window*>(w); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer looks at the heap at exit, after SDL has unloaded the GL driver; what the driver
+// kept in its own globals then looks leaked. Sanitizer builds keep every loaded library.
+void keepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config) {
@@ -40,6 +67,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    keepLibrariesLoaded();
     // Some drivers (Xvfb's) cannot change the swap interval; that only costs tearing.
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     std::unique_ptr<Window> w(new Window);
