@@ -58,7 +58,7 @@ public:
 
     // White-on-transparent text stamped in a colour, centred on `centre`.
     void text(const std::string& s, int px, vec2 centre, vec4 color, float outline = 0.0f, vec4 outlineColor = vec4(0, 0, 0, 1)) {
-        const engine::TextBitmap t = engine::TextRasterizer::get().render(s, px, 0, engine::TextAlign::Center);
+        const engine::Picture t = engine::TextRasterizer::get().render(s, px, 0, engine::TextAlign::Center);
         if (t.width == 0) return;
         const int x0 = static_cast<int>(centre.x) - t.width / 2, y0 = static_cast<int>(centre.y) - t.height / 2;
         const int r = static_cast<int>(std::ceil(outline));

@@ -1,5 +1,7 @@
 #include "engine/render/PngFile.h"
 
+#include "engine/render/SurfacePicture.h"
+
 #include <algorithm>
 
 #include <SDL.h>
@@ -18,11 +20,10 @@ bool savePng(const std::filesystem::path& file, const Picture& p) {
     return ok;
 }
 
-Picture loadPng(const std::filesystem::path& file) {
+Picture pictureFromSurface(SDL_Surface* surface) {
     Picture p;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
+    SDL_Surface* s = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
     if (!s) return p;
     p.width = s->w;
     p.height = s->h;
@@ -36,5 +37,7 @@ Picture loadPng(const std::filesystem::path& file) {
     SDL_FreeSurface(s);
     return p;
 }
+
+Picture loadPng(const std::filesystem::path& file) { return pictureFromSurface(IMG_Load(file.string().c_str())); }
 
 }  // namespace engine

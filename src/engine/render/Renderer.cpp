@@ -392,7 +392,7 @@ struct Renderer::Impl {
         std::string key = std::to_string(px) + '|' + std::to_string(wrap) + '|' + std::to_string(static_cast<int>(align)) + '|' + s;
         auto it = texts.find(key);
         if (it == texts.end()) {
-            const TextBitmap bitmap = TextRasterizer::get().render(s, px, wrap, align);
+            const Picture bitmap = TextRasterizer::get().render(s, px, wrap, align);
             TextEntry e;
             if (bitmap.width > 0) {
                 e.texture = TextureCache::upload(bitmap.width, bitmap.height, bitmap.rgba.data(), true);

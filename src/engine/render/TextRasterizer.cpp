@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/SurfacePicture.h"
 
 namespace engine {
 
@@ -80,31 +81,16 @@ bool TextRasterizer::available() {
     return true;
 }
 
-TextBitmap TextRasterizer::render(const std::string& text, int pixelSize, int wrapWidth, TextAlign align) {
-    TextBitmap out;
-    if (text.empty() || !available()) return out;
+Picture TextRasterizer::render(const std::string& text, int pixelSize, int wrapWidth, TextAlign align) {
+    if (text.empty() || !available()) return {};
     TTF_Font* font = impl_->font(pixelSize);
-    if (!font) return out;
+    if (!font) return {};
     TTF_SetFontWrappedAlign(font, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
-    if (!surface) return out;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(surface);
-    if (!rgba) return out;
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < out.height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        std::copy(row, row + out.width * 4, out.rgba.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return out;
+    return pictureFromSurface(
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth))));
 }
 
 glm::ivec2 TextRasterizer::measure(const std::string& text, int pixelSize) {

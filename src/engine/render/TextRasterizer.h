@@ -6,17 +6,12 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/render/PngFile.h"
+
 namespace engine {
 
 enum class TextAlign { Left, Center, Right };
 TextAlign parseTextAlign(const std::string& name);  // "left", "center", "right"; else center
-
-// White glyphs on transparent pixels, RGBA rows top first; tinted when drawn.
-struct TextBitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
 
 // Turns UTF-8 text into pictures with SDL_ttf and a CJK font (WenQuanYi Micro Hei from Debian's
 // fonts-wqy-microhei, or the file named by BUMPER_FONT), so the game's Chinese texts have every
@@ -26,8 +21,9 @@ public:
     static TextRasterizer& get();
 
     bool available();
-    // wrapWidth 0: one line per line break; otherwise lines wrap at that many pixels.
-    TextBitmap render(const std::string& text, int pixelSize, int wrapWidth, TextAlign align);
+    // White glyphs on transparent pixels, tinted when drawn. wrapWidth 0: one line per line
+    // break; otherwise lines wrap at that many pixels.
+    Picture render(const std::string& text, int pixelSize, int wrapWidth, TextAlign align);
     glm::ivec2 measure(const std::string& text, int pixelSize);
     // Closes the fonts and SDL_ttf (before the process ends, so that leak checks stay quiet).
     void shutdown();
