@@ -13,6 +13,7 @@
 #include "match/CarData.h"
 
 namespace engine {
+class Collider;
 class RigidBody;
 class SphereCollider;
 }  // namespace engine
@@ -80,6 +81,8 @@ public:
     void onUpdate(float dt) override;
     void onFixedUpdate(float dt) override;
     void onContactBegin(const engine::Contact& contact) override;
+    void onTriggerEnter(engine::Collider& zone) override;
+    void onTriggerExit(engine::Collider& zone) override;
 
 private:
     void doShake();
@@ -88,6 +91,17 @@ private:
     void hitCar(PlayerCell& other);
     void hitRock(engine::Node& rock);
     void placeHitExplode(const PlayerCell& other);
+
+    // Zones, by the tag of the zone's node.
+    void fallIntoWater();
+    void creditFallTo(PlayerCell& rival);
+    void eatChicken(engine::Node& chicken);
+    void drinkOil(engine::Node& bucket);
+    void useDoor(const engine::Node& door);
+    void enterIce();
+    void leaveIce();
+    void enterFog();
+    void leaveFog();
 
     // A brain replaced while it was running stays alive until its update has returned.
     std::unique_ptr<ActorStateMachine> retiredMachine_;

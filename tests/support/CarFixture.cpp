@@ -7,7 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "match/GameController.h"
 
-CarFixture::CarFixture() {
+CarFixture::CarFixture(const std::string& sceneName) : PhysicsFixture(sceneName) {
     GameController::resetInstanceForTests();
     ground().getComponent<engine::BoxCollider>()->setSize({2.0f * kIslandHalfSize, 1.0f, 2.0f * kIslandHalfSize});
     edge_ = &root("mapCollider");

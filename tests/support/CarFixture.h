@@ -25,7 +25,7 @@ class CarFixture : public PhysicsFixture {
 protected:
     static constexpr float kIslandHalfSize = 8.0f;
 
-    CarFixture();
+    explicit CarFixture(const std::string& sceneName = "Test");
     ~CarFixture() override;
 
     // A new car at `position` (its pivot at its bottom: height 0 stands on the island) heading

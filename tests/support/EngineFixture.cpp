@@ -4,12 +4,12 @@
 #include "engine/core/Random.h"
 #include "engine/settings/Settings.h"
 
-EngineFixture::EngineFixture() {
+EngineFixture::EngineFixture(const std::string& sceneName) {
     engine::Settings::get().reset();
     engine::Random::seed(12345);
     engine_ = std::make_unique<engine::Engine>();
     engine_->assets().addRoot(BUMPER_TEST_DATA_DIR);
-    engine_->scenes().createScene("Test");
+    engine_->scenes().createScene(sceneName);
 }
 
 EngineFixture::~EngineFixture() { engine_.reset(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
@@ -14,7 +15,8 @@ class EngineFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 0.02f;
 
-    EngineFixture();
+    // The one scene is named `sceneName`: the match events reach a scene page by its scene's name.
+    explicit EngineFixture(const std::string& sceneName = "Test");
     ~EngineFixture() override;
 
     engine::Node& root(const std::string& name = "Root") { return scene().createRoot(name); }

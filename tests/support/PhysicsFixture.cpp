@@ -13,7 +13,7 @@ int ReportRecorder::count(const std::string& report) const {
     return static_cast<int>(std::count(reports.begin(), reports.end(), report));
 }
 
-PhysicsFixture::PhysicsFixture() {
+PhysicsFixture::PhysicsFixture(const std::string& sceneName) : EngineFixture(sceneName) {
     engine::Node& g = root("Ground");
     g.setLayer(layer("ground"));
     g.setLocalPosition({0.0f, -0.5f, 0.0f});

@@ -38,7 +38,7 @@ public:
 //     EXPECT_NEAR(ball.position().y, 0.5f, 0.01f);
 class PhysicsFixture : public EngineFixture {
 protected:
-    PhysicsFixture();
+    explicit PhysicsFixture(const std::string& sceneName = "Test");
 
     engine::PhysicsWorld& physics() { return engine().physics(); }
     engine::Node& ground() { return *ground_; }
