@@ -3,6 +3,7 @@
 #include "device/DestroySelf.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "support/EngineFixture.h"
 
@@ -42,8 +43,11 @@ TEST_F(DestroySelfLifetime, TheTemplatesThreeSecondsUnlessItsCreatorSetsAnother)
     EXPECT_FALSE(ref);
 }
 
-TEST(EffectTemplates, BothHitEffectsDestroyThemselves) {
-    for (const char* path : {"art/Effects/Prefabs/hittrail", "art/Effects/Prefabs/hit_explode"}) {
+TEST(EffectTemplates, EveryCarEffectDestroysItself) {
+    for (const char* path : {"art/Effects/Prefabs/hittrail", "art/Effects/Prefabs/hit_explode",
+                             "art/Effects/Prefabs/magmaSurfaceSplash", "art/Effects/Prefabs/eatchiken",
+                             "art/Effects/Prefabs/eatoil"}) {
+        engine::LogCapture log;
         engine::Engine engine;
         engine.scenes().createScene("t");
         Node* n = engine.assets().instantiate(path, nullptr);
@@ -52,6 +56,7 @@ TEST(EffectTemplates, BothHitEffectsDestroyThemselves) {
         engine::Ref<Node> ref(n);
         engine.runFor(life + 0.05f, 0.02f);
         EXPECT_FALSE(ref) << path;
+        EXPECT_TRUE(log.lines().empty()) << path;
     }
 }
 
