@@ -5,6 +5,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/TrailRenderer.h"
 #include "support/EngineFixture.h"
 
 using engine::Node;
@@ -43,15 +46,18 @@ TEST_F(DestroySelfLifetime, TheTemplatesThreeSecondsUnlessItsCreatorSetsAnother)
     EXPECT_FALSE(ref);
 }
 
-TEST(EffectTemplates, EveryCarEffectDestroysItself) {
+TEST(EffectTemplates, EveryEffectLoadsCleanlyShowsSomethingAndDestroysItself) {
     for (const char* path : {"art/Effects/Prefabs/hittrail", "art/Effects/Prefabs/hit_explode",
                              "art/Effects/Prefabs/magmaSurfaceSplash", "art/Effects/Prefabs/eatchiken",
-                             "art/Effects/Prefabs/eatoil"}) {
+                             "art/Effects/Prefabs/eatoil", "art/Effects/Prefabs/ConfettiShowerRainbow"}) {
         engine::LogCapture log;
         engine::Engine engine;
         engine.scenes().createScene("t");
         Node* n = engine.assets().instantiate(path, nullptr);
         ASSERT_NE(n, nullptr) << path;
+        const bool visible = n->getComponentInChildren<engine::MeshRenderer>() || n->getComponentInChildren<engine::TrailRenderer>() ||
+                             n->getComponentInChildren<engine::ParticleEffect>();
+        EXPECT_TRUE(visible) << path;
         const float life = n->getComponent<DestroySelf>()->liveTime;
         engine::Ref<Node> ref(n);
         engine.runFor(life + 0.05f, 0.02f);

@@ -24,6 +24,9 @@ nlohmann::json stateToJson(const AnimatorState& s) {
     nlohmann::json events = nlohmann::json::array();
     for (const AnimationEvent& e : s.events) events.push_back({{"time", e.time}, {"function", e.function}});
     j["events"] = events;
+    nlohmann::json tracks = nlohmann::json::array();
+    for (const AnimationTrack& t : s.tracks) tracks.push_back(t.toJson());
+    j["tracks"] = tracks;
     return j;
 }
 
@@ -101,7 +104,11 @@ bool Animator::takeTransition() {
 void Animator::advance(float dt) {
     if (current_ < 0) return;
     takeTransition();
-    const float step = dt * speed;
+    playClip(dt * speed);
+    applyPose();
+}
+
+void Animator::playClip(float step) {
     if (step <= 0.0f) return;
     const unsigned entry = entries_;
     const std::size_t index = static_cast<std::size_t>(current_);
@@ -132,6 +139,20 @@ void Animator::advance(float dt) {
     if (ended && !states_[index].next.empty()) {
         const int next = indexOf(states_[index].next);
         if (next >= 0) enter(next, 0.0f);
+    }
+}
+
+void Animator::applyPose() {
+    if (current_ < 0) return;
+    Node& owner = node();
+    const AnimatorState& state = states_[static_cast<std::size_t>(current_)];
+    for (const AnimationTrack& track : state.tracks) {
+        Node* target = track.path.empty() ? &owner : owner.find(track.path);
+        if (target && track.apply(*target, time_)) continue;
+        const std::string problem = target ? "animates the colour of node '" + target->name() + "', which has no widget or mesh"
+                                           : "animates no node '" + track.path + "'";
+        if (reportedMissing_.insert("state " + state.name + ": " + problem).second)
+            log::error("Animator on node '" + owner.name() + "': state '" + state.name + "' " + problem);
     }
 }
 
@@ -207,7 +228,13 @@ void Animator::reflect(Fields& f) {
                     }
                     s.events.push_back({e["time"].get<float>(), e["function"].get<std::string>()});
                 }
-            } else if (key == "length" || key == "loop" || key == "next" || key == "events") {
+            } else if (key == "tracks" && it->is_array()) {
+                for (std::size_t i = 0; i < it->size(); ++i) {
+                    std::string problem;
+                    if (auto track = AnimationTrack::fromJson((*it)[i], problem)) s.tracks.push_back(std::move(*track));
+                    else bad("track " + std::to_string(i + 1) + " of state '" + s.name + "' " + problem);
+                }
+            } else if (key == "length" || key == "loop" || key == "next" || key == "events" || key == "tracks") {
                 bad("state '" + s.name + "' has a bad '" + key + "'");
             } else {
                 s.extra[key] = *it;

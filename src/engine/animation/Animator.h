@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animation/AnimationTrack.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -17,8 +18,8 @@ struct AnimationEvent {
     std::string function;
 };
 
-// A named state and its clip. What the clip shows (key frames) is read by the drawing side
-// from `extra`, which keeps every key of the state's data that the logic does not use.
+// A named state and its clip: key-frame tracks that pose nodes below the animator, and events.
+// `extra` keeps every key of the state's data that the animator does not read.
 struct AnimatorState {
     std::string name;
     float length = 1.0f;  // seconds at playback speed 1
@@ -26,6 +27,7 @@ struct AnimatorState {
     // The state that follows when a clip that does not loop has ended; empty: hold its end.
     std::string next;
     std::vector<AnimationEvent> events;
+    std::vector<AnimationTrack> tracks;
     nlohmann::json extra = nlohmann::json::object();
 };
 
@@ -39,7 +41,8 @@ struct AnimatorTransition {
 
 // An animation controller: one current state, played from its start when asked, switched by
 // triggers, advanced each frame tick by the frame time times `speed`, calling the events its
-// clip passes. Re-enabling the node starts it over in its default state.
+// clip passes and then posing its tracks' nodes at the clip's new time (also while frozen at
+// speed 0, so the clip holds its pose). Re-enabling the node starts it over in its default state.
 class Animator : public Component {
 public:
     float speed = 1.0f;
@@ -63,7 +66,7 @@ public:
     const std::string& defaultState() const { return defaultState_; }
     void setDefaultState(std::string name) { defaultState_ = std::move(name); }
 
-    // One frame of playback: transitions, then time and events.
+    // One frame of playback: transitions, then time and events, then the pose.
     void advance(float dt);
 
     void reflect(Fields& fields) override;
@@ -75,13 +78,15 @@ private:
     bool takeTransition();
     void passEvents(float from, float to, bool includeFrom);
     void callEvent(const AnimatorState& state, const AnimationEvent& event);
+    void applyPose();
+    void playClip(float dt);
     int indexOf(std::string_view name) const;
 
     std::vector<AnimatorState> states_;
     std::vector<AnimatorTransition> transitions_;
     std::string defaultState_;
     std::set<std::string, std::less<>> triggers_;
-    std::set<std::string, std::less<>> reportedMissing_;
+    std::set<std::string, std::less<>> reportedMissing_;  // events and track targets, each told once
     int current_ = -1;
     float time_ = 0.0f;
     bool fresh_ = false;         // just entered: events at the clip's start are still due
