@@ -1,0 +1,32 @@
+// A whole headless frame of the bot arena: twelve computer cars thinking, driving, bumping and
+// falling on the test island, with every behaviour of the car template running. This is the
+// game's own cost per frame, before any drawing.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/scene/SceneManager.h"
+#include "match/GameController.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void BM_BotArenaFrame(benchmark::State& state) {
+    GameController::resetInstanceForTests();
+    UIManager::resetInstanceForTests();
+    engine::Random::seed(5);
+    {
+        engine::Engine engine;
+        engine.scenes().loadSceneAsync("BotArena", engine::LoadSceneMode::Single);
+        engine.runFrames(60, kFrame);
+        for (auto _ : state) engine.frame(kFrame);
+    }
+    GameController::resetInstanceForTests();
+    UIManager::resetInstanceForTests();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BotArenaFrame)->Unit(benchmark::kMicrosecond);
