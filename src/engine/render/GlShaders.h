@@ -25,7 +25,9 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+// Compiled four times, after "#define TEXTURED 0/1" and "#define SHADOWS 0/1": software GL
+// pays for a texture or shadow lookup on every pixel even behind a branch on a uniform.
+inline constexpr const char* kMeshFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -35,18 +37,21 @@ uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uUseShadow;
 out vec4 fragColor;
 void main() {
+#if TEXTURED
     vec4 base = texture(uTex, vUv) * vColor;
+#else
+    vec4 base = vColor;
+#endif
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uLightDir), 0.0);
     float lit = 1.0;
-    if (uUseShadow == 1) {
-        vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-        if (p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
-            lit = texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
-    }
+#if SHADOWS
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
+        lit = texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+#endif
     // A little light from the sky on faces turned up keeps shaded sides from going flat.
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
     fragColor = vec4(base.rgb * (ambient + uLightColor * ndl * lit), base.a);
@@ -64,39 +69,36 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// Sprites: particles, trails, rings, widgets in the world and on the canvas. aShape 1 cuts a
-// soft round spot out of the quad (its uv running 0 to 1).
+// Sprites: particles, trails, rings, widgets in the world and on the canvas, drawn in runs of
+// one kind, each compiled after "#define KIND n": 0 a plain colour, 1 a tinted picture, 2 a
+// soft round spot cut out of the quad (its uv running 0 to 1).
 inline constexpr const char* kSpriteVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aShape;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
-out float vShape;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vShape = aShape;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-inline constexpr const char* kSpriteFragment = R"(#version 330 core
+inline constexpr const char* kSpriteFragmentBody = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vShape;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (vShape > 0.5) {
-        float d = length(vUv * 2.0 - 1.0);
-        c.a *= 1.0 - smoothstep(0.55, 1.0, d);
-    } else {
-        c *= texture(uTex, vUv);
-    }
+#if KIND == 1
+    c *= texture(uTex, vUv);
+#elif KIND == 2
+    float d = length(vUv * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(0.55, 1.0, d);
+#endif
     if (c.a <= 0.003) discard;
     fragColor = c;
 }

@@ -23,6 +23,11 @@ public:
     nlohmann::json meshParams = nlohmann::json::object();
     std::vector<Material> materials{Material{}};
     bool castShadows = true;
+    // Large flat things far below (the water) look the same without and cost a lot of fill.
+    bool receiveShadows = true;
+    // Opaque meshes are drawn by this order, then near to far, so that what stands in front
+    // hides the rest before it is shaded. A background as large as the water draws last (1).
+    int drawOrder = 0;
 
     void reflect(Fields& fields) override;
 };

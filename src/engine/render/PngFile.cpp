@@ -38,6 +38,13 @@ Picture pictureFromSurface(SDL_Surface* surface) {
     return p;
 }
 
+void flipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+}
+
 Picture loadPng(const std::filesystem::path& file) { return pictureFromSurface(IMG_Load(file.string().c_str())); }
 
 }  // namespace engine

@@ -15,6 +15,9 @@ struct Picture {
     const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4]; }
 };
 
+// Turns the rows upside down (GL keeps the bottom row first).
+void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
+
 bool savePng(const std::filesystem::path& file, const Picture& picture);
 // An empty picture when the file is missing or not a picture.
 Picture loadPng(const std::filesystem::path& file);

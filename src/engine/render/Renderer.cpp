@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -20,6 +21,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/RingEffect.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/TextureCache.h"
@@ -95,20 +97,26 @@ struct MeshItem {
     const GpuMesh* mesh;
     GLuint texture;
     bool castShadows;
+    bool receiveShadows;
+    int drawOrder;
     Instance instance;
-    float depth;  // distance to the camera, for transparent ones
+    float depth;  // distance to the camera: opaque groups near to far, transparent ones far to near
 };
 
 struct SpriteVertex {
     glm::vec3 pos;
     glm::vec2 uv;
     glm::vec4 color;
-    float shape;
 };
 
-// A run of sprite vertices drawn with one texture.
+// How a sprite is filled; the sprite shader is compiled once for each.
+enum class SpriteKind { Plain, Picture, Spot };
+constexpr int kSpriteKinds = 3;
+
+// A run of sprite vertices drawn with one texture and kind.
 struct SpriteRun {
     GLuint texture;
+    SpriteKind kind;
     GLsizei first;
     GLsizei count;
 };
@@ -116,13 +124,15 @@ struct SpriteRun {
 struct SpriteBatch {
     std::vector<SpriteVertex> vertices;
     std::vector<SpriteRun> runs;
+    GLuint white = 0;
 
-    void quad(GLuint texture, const glm::vec3 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color, float shape) {
+    void quad(GLuint texture, const glm::vec3 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color, bool spot = false) {
         const glm::vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
-        if (runs.empty() || runs.back().texture != texture)
-            runs.push_back({texture, static_cast<GLsizei>(vertices.size()), 0});
-        for (int i : order) vertices.push_back({corners[i], uvs[i], color, shape});
+        const SpriteKind kind = spot ? SpriteKind::Spot : texture == white ? SpriteKind::Plain : SpriteKind::Picture;
+        if (runs.empty() || runs.back().texture != texture || runs.back().kind != kind)
+            runs.push_back({texture, kind, static_cast<GLsizei>(vertices.size()), 0});
+        for (int i : order) vertices.push_back({corners[i], uvs[i], color});
         runs.back().count += 6;
     }
     void clear() {
@@ -140,7 +150,10 @@ struct TextEntry {
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, depthProgram = 0, spriteProgram = 0;
+    // The mesh shader by [textured][shadows], the sprite shader by kind.
+    GLuint meshPrograms[2][2] = {{0, 0}, {0, 0}};
+    GLuint spritePrograms[kSpriteKinds] = {0, 0, 0};
+    GLuint depthProgram = 0;
     GLuint instanceBuffer = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
@@ -152,7 +165,7 @@ struct Renderer::Impl {
     std::uint64_t frame = 0;
 
     // Collected each frame.
-    std::vector<MeshItem> opaque, transparent;
+    std::vector<MeshItem> opaque, transparent, casters;
     std::vector<const TrailRenderer*> trails;
     std::vector<const ParticleEffect*> effects;
     std::vector<const RingEffect*> rings;
@@ -174,16 +187,27 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &instanceBuffer);
         glDeleteBuffers(1, &spriteVbo);
         glDeleteVertexArrays(1, &spriteVao);
-        glDeleteProgram(meshProgram);
+        for (const auto& pair : meshPrograms)
+            for (GLuint p : pair) glDeleteProgram(p);
+        for (GLuint p : spritePrograms) glDeleteProgram(p);
         glDeleteProgram(depthProgram);
-        glDeleteProgram(spriteProgram);
     }
 
     bool init() {
-        meshProgram = program(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
+        bool ok = true;
+        for (int textured = 0; textured < 2; ++textured)
+            for (int withShadows = 0; withShadows < 2; ++withShadows) {
+                const std::string defines = "#define TEXTURED " + std::to_string(textured) + "\n#define SHADOWS " +
+                                            std::to_string(withShadows) + "\n";
+                const std::string fragment = "#version 330 core\n" + defines + shaders::kMeshFragmentBody;
+                ok = (meshPrograms[textured][withShadows] = program(shaders::kMeshVertex, fragment.c_str(), "mesh")) && ok;
+            }
+        for (int kind = 0; kind < kSpriteKinds; ++kind) {
+            const std::string fragment = "#version 330 core\n#define KIND " + std::to_string(kind) + "\n" + shaders::kSpriteFragmentBody;
+            ok = (spritePrograms[kind] = program(shaders::kSpriteVertex, fragment.c_str(), "sprite")) && ok;
+        }
         depthProgram = program(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
-        spriteProgram = program(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite");
-        if (!meshProgram || !depthProgram || !spriteProgram) return false;
+        if (!ok || !depthProgram) return false;
 
         glGenBuffers(1, &instanceBuffer);
         glGenVertexArrays(1, &spriteVao);
@@ -197,13 +221,12 @@ struct Renderer::Impl {
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, shape)));
         glBindVertexArray(0);
 
         const std::uint8_t pixel[4] = {255, 255, 255, 255};
         white = TextureCache::upload(1, 1, pixel, false);
         textures.setFallback(white);
+        batch.white = white;
 
         glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
@@ -295,6 +318,7 @@ struct Renderer::Impl {
         worldWidgets.clear();
         for (Scene* scene : engine.scenes().loadedScenes())
             for (Node* root : scene->rootNodes()) visit(*root, cameraPos);
+        sortOpaque(opaque);
     }
 
     void visit(Node& node, glm::vec3 cameraPos) {
@@ -324,31 +348,56 @@ struct Renderer::Impl {
         const Material& material = r.materials.empty() ? Material{} : r.materials.front();
         const GLuint texture = material.mainTexture.empty() ? white : textures.get(material.mainTexture);
         const glm::mat4 model = r.node().localToWorld();
-        MeshItem item{m, texture, r.castShadows, {model, material.color}, glm::distance(glm::vec3(model[3]), cameraPos)};
+        MeshItem item{m, texture, r.castShadows, r.receiveShadows, r.drawOrder, {model, material.color}, glm::distance(glm::vec3(model[3]), cameraPos)};
         (material.color.a < 0.999f ? transparent : opaque).push_back(item);
     }
 
-    // Draws items grouped by mesh and texture, one instanced call per group. The instance
-    // buffer holds them in drawing order.
-    void drawItems(std::vector<MeshItem>& items, bool sortGroups, bool depthOnly) {
+    static bool sameGroup(const MeshItem& a, const MeshItem& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.receiveShadows == b.receiveShadows && a.drawOrder == b.drawOrder;
+    }
+
+    // Opaque items in groups of the same mesh, texture and shadow setting, one instanced call
+    // each; groups by draw order, then by their nearest item, near to far.
+    static void sortOpaque(std::vector<MeshItem>& items) {
+        std::sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) {
+            return std::tie(a.drawOrder, a.mesh, a.texture, a.receiveShadows, a.depth) <
+                   std::tie(b.drawOrder, b.mesh, b.texture, b.receiveShadows, b.depth);
+        });
+        struct Group {
+            std::size_t first, count;
+        };
+        std::vector<Group> groups;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (groups.empty() || !sameGroup(items[groups.back().first], items[i])) groups.push_back({i, 1});
+            else ++groups.back().count;
+        std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+            const MeshItem &x = items[a.first], &y = items[b.first];
+            return std::tie(x.drawOrder, x.depth) < std::tie(y.drawOrder, y.depth);
+        });
+        std::vector<MeshItem> sorted;
+        sorted.reserve(items.size());
+        for (const Group& g : groups)
+            sorted.insert(sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(g.first),
+                          items.begin() + static_cast<std::ptrdiff_t>(g.first + g.count));
+        items.swap(sorted);
+    }
+
+    // Draws items in their order, a run of one group in one instanced call. The instance buffer
+    // holds them in drawing order. The depth pass draws only the casters, in runs of one mesh.
+    void drawItems(const std::vector<MeshItem>& items, bool depthOnly, bool shadows) {
         if (items.empty()) return;
-        if (sortGroups) {
-            std::stable_sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) {
-                if (a.mesh != b.mesh) return a.mesh < b.mesh;
-                return a.texture < b.texture;
-            });
-        }
         std::vector<Instance> data;
         data.reserve(items.size());
         for (const MeshItem& i : items)
             if (!depthOnly || i.castShadows) data.push_back(i.instance);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Instance)), data.data(), GL_STREAM_DRAW);
+        int programState = -1;
         std::size_t at = 0;
         for (std::size_t i = 0; i < items.size();) {
             std::size_t j = i;
             std::size_t count = 0;
-            while (j < items.size() && items[j].mesh == items[i].mesh && (depthOnly || items[j].texture == items[i].texture)) {
+            while (j < items.size() && (depthOnly ? items[j].mesh == items[i].mesh : sameGroup(items[j], items[i]))) {
                 if (!depthOnly || items[j].castShadows) ++count;
                 ++j;
             }
@@ -357,6 +406,9 @@ struct Renderer::Impl {
                 if (!depthOnly) {
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, items[i].texture);
+                    const int wanted = (items[i].texture != white ? 2 : 0) + (shadows && items[i].receiveShadows ? 1 : 0);
+                    if (wanted != programState) glUseProgram(meshPrograms[wanted / 2][wanted % 2]);
+                    programState = wanted;
                 }
                 glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
                 ++stats->drawCalls;
@@ -370,16 +422,21 @@ struct Renderer::Impl {
 
     void flushSprites(const glm::mat4& viewProj) {
         if (batch.vertices.empty()) return;
-        glUseProgram(spriteProgram);
-        glUniformMatrix4fv(glGetUniformLocation(spriteProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1i(glGetUniformLocation(spriteProgram, "uTex"), 0);
+        for (GLuint p : spritePrograms) {
+            glUseProgram(p);
+            glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+        }
         glBindVertexArray(spriteVao);
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(SpriteVertex)), batch.vertices.data(),
                      GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
+        int kind = -1;
+        GLuint texture = 0;
         for (const SpriteRun& run : batch.runs) {
-            glBindTexture(GL_TEXTURE_2D, run.texture);
+            if (static_cast<int>(run.kind) != kind) glUseProgram(spritePrograms[kind = static_cast<int>(run.kind)]);
+            if (run.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = run.texture);
             glDrawArrays(GL_TRIANGLES, run.first, run.count);
             ++stats->drawCalls;
         }
@@ -439,32 +496,41 @@ struct Renderer::Impl {
         // The light's view is not mirrored, unlike the camera's.
         glFrontFace(GL_CCW);
         glCullFace(GL_FRONT);
-        drawItems(opaque, true, true);
+        casters.clear();
+        for (const MeshItem& i : opaque)
+            if (i.castShadows) casters.push_back(i);
+        std::stable_sort(casters.begin(), casters.end(), [](const MeshItem& a, const MeshItem& b) { return a.mesh < b.mesh; });
+        drawItems(casters, true, false);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     void drawMeshes(const glm::mat4& viewProj, const glm::mat4& lightViewProj, const Light* light, bool shadows) {
-        glUseProgram(meshProgram);
-        glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         const glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f));
         const glm::vec3 color = light ? light->color * light->intensity : glm::vec3(1.0f);
         const glm::vec3 ambient = light ? light->ambient : glm::vec3(0.4f);
-        glUniform3fv(glGetUniformLocation(meshProgram, "uLightDir"), 1, glm::value_ptr(dir));
-        glUniform3fv(glGetUniformLocation(meshProgram, "uLightColor"), 1, glm::value_ptr(color));
-        glUniform3fv(glGetUniformLocation(meshProgram, "uAmbient"), 1, glm::value_ptr(ambient));
-        glUniform1i(glGetUniformLocation(meshProgram, "uUseShadow"), shadows ? 1 : 0);
-        glUniform1i(glGetUniformLocation(meshProgram, "uTex"), 0);
-        glUniform1i(glGetUniformLocation(meshProgram, "uShadowMap"), 1);
+        for (const auto& pair : meshPrograms)
+            for (GLuint p : pair) {
+                glUseProgram(p);
+                glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+                glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(dir));
+                glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(color));
+                glUniform3fv(glGetUniformLocation(p, "uAmbient"), 1, glm::value_ptr(ambient));
+                glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+                glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+            }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        drawItems(opaque, true, false);
+        // Blending reads back every pixel, which software GL pays for in full: opaque ones go without.
+        glDisable(GL_BLEND);
+        drawItems(opaque, false, shadows);
+        glEnable(GL_BLEND);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(), [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
             glDepthMask(GL_FALSE);
-            drawItems(transparent, false, false);
+            drawItems(transparent, false, shadows);
             glDepthMask(GL_TRUE);
         }
     }
@@ -481,7 +547,7 @@ struct Renderer::Impl {
                 const float h = e->sizeOf(p) * 0.5f;
                 const glm::vec3 c[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
                                         p.position + right * h + up * h, p.position - right * h + up * h};
-                batch.quad(white, c, {0, 0}, {1, 1}, e->colorOf(p), 1.0f);
+                batch.quad(white, c, {0, 0}, {1, 1}, e->colorOf(p), true);
             }
     }
 
@@ -501,7 +567,7 @@ struct Renderer::Impl {
             const glm::vec3 c[4] = {pts[i].position - s0, pts[i].position + s0, pts[i + 1].position + s1, pts[i + 1].position - s1};
             glm::vec4 color = t.color;
             color.a *= 0.5f * (fade(i) + fade(i + 1));
-            batch.quad(white, c, {0, 0}, {1, 1}, color, 0.0f);
+            batch.quad(white, c, {0, 0}, {1, 1}, color);
         }
     }
 
@@ -517,7 +583,7 @@ struct Renderer::Impl {
                 return glm::vec3(m * glm::vec4(std::cos(a) * radius, 0.02f, -std::sin(a) * radius, 1.0f));
             };
             const glm::vec3 c[4] = {at(a0, inner), at(a0, outer), at(a1, outer), at(a1, inner)};
-            batch.quad(white, c, {0, 0}, {1, 1}, color, 0.0f);
+            batch.quad(white, c, {0, 0}, {1, 1}, color);
         }
     }
 
@@ -547,12 +613,12 @@ struct Renderer::Impl {
     void addLocalQuad(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, GLuint tex, glm::vec2 uvLo, glm::vec2 uvHi, glm::vec4 color) {
         const glm::vec3 c[4] = {glm::vec3(m * glm::vec4(lo.x, lo.y, 0, 1)), glm::vec3(m * glm::vec4(hi.x, lo.y, 0, 1)),
                                 glm::vec3(m * glm::vec4(hi.x, hi.y, 0, 1)), glm::vec3(m * glm::vec4(lo.x, hi.y, 0, 1))};
-        batch.quad(tex, c, uvLo, uvHi, color, 0.0f);
+        batch.quad(tex, c, uvLo, uvHi, color);
     }
 
     void addScreenQuad(const Rect& r, GLuint tex, glm::vec2 uvLo, glm::vec2 uvHi, glm::vec4 color) {
         const glm::vec3 c[4] = {{r.min.x, r.min.y, 0}, {r.max().x, r.min.y, 0}, {r.max().x, r.max().y, 0}, {r.min.x, r.max().y, 0}};
-        batch.quad(tex, c, uvLo, uvHi, color, 0.0f);
+        batch.quad(tex, c, uvLo, uvHi, color);
     }
 
     // A text inside a rectangle: wrapped to its width, aligned across it, centred down it.
@@ -695,11 +761,7 @@ std::vector<std::uint8_t> Renderer::readPixels(glm::ivec2 size) const {
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL's rows start at the bottom.
-    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
-    for (int y = 0; y < size.y / 2; ++y)
-        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
-                         rgba.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+    flipRows(rgba, size.x, size.y);
     return rgba;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/render/TextureCache.h"
 
-#include <vector>
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
@@ -9,6 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/SurfacePicture.h"
 
 namespace engine {
 
@@ -34,24 +33,14 @@ unsigned TextureCache::get(std::string_view path) {
         missing_.emplace(path);
         return fallback_;
     }
-    SDL_Surface* loaded = IMG_Load(file->string().c_str());
-    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
-    if (!surface) {
+    Picture picture = pictureFromSurface(IMG_Load(file->string().c_str()));
+    if (picture.width == 0) {
         log::error(std::string(path) + ": not a readable PNG picture (" + IMG_GetError() + ")");
         missing_.emplace(path);
         return fallback_;
     }
-    const int w = surface->w, h = surface->h;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(h - 1 - y) * surface->pitch;
-        std::copy(row, row + w * 4, pixels.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
-    }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
-    const unsigned t = upload(w, h, pixels.data(), true);
+    flipRows(picture.rgba, picture.width, picture.height);
+    const unsigned t = upload(picture.width, picture.height, picture.rgba.data(), true);
     textures_.emplace(std::string(path), t);
     return t;
 }

@@ -4,7 +4,9 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Random.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Orbit.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RingEffect.h"
@@ -147,6 +149,18 @@ TEST(CameraTest, LooksAlongItsZWithXToTheRightOfTheScreen) {
     node.setLocalPosition({0, 10, 0});
     EXPECT_GT(camera.worldToScreen({0, 0, 1}, screen)->y, 50.0f);
     EXPECT_GT(camera.worldToScreen({1, 0, 0}, screen)->x, 100.0f);
+}
+
+TEST_F(EffectsTest, AMaterialColourThatIsNotNumbersIsReportedAndLeftWhite) {
+    engine::LogCapture log;
+    engine().assets().addInline("t/badColour", R"({"name": "n", "components": [{"type": "MeshRenderer",
+        "materials": [{"color": ["red", 0, 0, 1]}, {"color": [0.5, 0.5, 0.5]}]}]})");
+    engine::Node* n = engine().assets().instantiate("t/badColour", nullptr);
+    ASSERT_NE(n, nullptr);
+    const auto& materials = n->getComponent<engine::MeshRenderer>()->materials;
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"MeshRenderer on node 'n': a material's \"color\" must be 3 or 4 numbers"});
+    EXPECT_EQ(materials.at(0).color, glm::vec4(1.0f));
+    EXPECT_EQ(materials.at(1).color, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f)) << "three numbers keep the alpha";
 }
 
 }  // namespace
