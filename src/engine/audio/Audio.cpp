@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -35,6 +37,20 @@ bool openDevice() {
     return false;
 }
 
+// Without a sound card or a sound server, ALSA's library prints errors of its own before SDL
+// gives up on it; such a machine goes straight to silence.
+bool nothingToPlayOn() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER") || fs::exists("/dev/snd", ec)) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return !(runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) || fs::exists(fs::path(runtime) / "pipewire-0", ec)));
+#else
+    return false;
+#endif
+}
+
 int toMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -46,8 +62,9 @@ Audio& Audio::get() {
 
 bool Audio::open() {
     if (open_) return true;
-    if (!openDevice()) {
-        const std::string reason = SDL_GetError();
+    const bool nothing = nothingToPlayOn();
+    if (nothing || !openDevice()) {
+        const std::string reason = nothing ? "no sound card or sound server" : SDL_GetError();
         // Over the environment too: SDL_AUDIODRIVER may be what named the missing device.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         const bool silent = openDevice();

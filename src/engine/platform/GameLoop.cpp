@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <thread>
 
 #include <SDL.h>
 
@@ -25,6 +26,8 @@ constexpr float kFixedFrame = 1.0f / 60.0f;
 // A frame that took longer (a breakpoint, a dragged window) counts as this long.
 constexpr float kLongestFrame = 0.1f;
 constexpr int kMouseFinger = 0;
+// Without vsync a window would draw as fast as it can and take every core; it keeps to this.
+constexpr auto kPacedFrame = std::chrono::microseconds(16667);
 
 // Turns SDL's events into pointer, touch, text and window state for the game.
 class EventPump {
@@ -205,6 +208,7 @@ int runWindowed(Engine& engine, const WindowedRun& run) {
         engine.setDrawHook([&] { renderer.draw(engine, window->drawableSize()); });
 
         using Clock = std::chrono::steady_clock;
+        const bool pace = run.window.vsync && !window->vsyncActive();
         auto last = Clock::now();
         for (int frame = 0; run.frames < 0 || frame < run.frames;) {
             events.pump(events.paused());
@@ -225,6 +229,7 @@ int runWindowed(Engine& engine, const WindowedRun& run) {
                 !writeScreenshot(renderer, window->drawableSize(), *run.screenshot))
                 code = 1;
             window->swap();
+            if (pace) std::this_thread::sleep_until(now + kPacedFrame);
         }
         engine.setDrawHook(nullptr);
         UiInput::get().reset();

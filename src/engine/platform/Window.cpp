@@ -103,6 +103,8 @@ glm::vec2 Window::pixelScale() const {
 
 void Window::swap() { SDL_GL_SwapWindow(sdl(window_)); }
 
+bool Window::vsyncActive() const { return SDL_GL_GetSwapInterval() != 0; }
+
 void Window::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
 }

@@ -32,6 +32,8 @@ public:
     // Drawable pixels per window coordinate (2 on a typical high-DPI screen).
     glm::vec2 pixelScale() const;
     void swap();
+    // Whether swap() waits for the display (some drivers, Xvfb's among them, cannot).
+    bool vsyncActive() const;
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
