@@ -37,4 +37,21 @@ std::string prefix(std::string_view text, std::size_t characters) {
     return std::string(text.substr(0, end));
 }
 
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = characterBytes(text, at);
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (n != sequenceLength(lead) || (n == 1 && lead >= 0x80)) {
+            out.push_back(U'\uFFFD');
+        } else {
+            char32_t c = n == 1 ? lead : n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
+            for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+            out.push_back(c);
+        }
+        at += n;
+    }
+    return out;
+}
+
 }  // namespace engine::utf8

@@ -10,5 +10,7 @@ namespace engine::utf8 {
 // whatever plane it lies in. A malformed byte counts as one character.
 std::size_t length(std::string_view text);
 std::string prefix(std::string_view text, std::size_t characters);
+// The code points; a malformed byte becomes U+FFFD.
+std::u32string decode(std::string_view text);
 
 }  // namespace engine::utf8

@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/SurfacePicture.h"
 
 namespace engine {
@@ -91,6 +92,14 @@ Picture TextRasterizer::render(const std::string& text, int pixelSize, int wrapW
     const SDL_Color white{255, 255, 255, 255};
     return pictureFromSurface(
         TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth))));
+}
+
+std::u32string TextRasterizer::missingGlyphs(const std::string& text) {
+    std::u32string missing;
+    TTF_Font* font = available() ? impl_->font(24) : nullptr;
+    for (char32_t c : utf8::decode(text))
+        if (c != U'\n' && (!font || !TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)))) missing.push_back(c);
+    return missing;
 }
 
 glm::ivec2 TextRasterizer::measure(const std::string& text, int pixelSize) {

@@ -25,6 +25,9 @@ public:
     // break; otherwise lines wrap at that many pixels.
     Picture render(const std::string& text, int pixelSize, int wrapWidth, TextAlign align);
     glm::ivec2 measure(const std::string& text, int pixelSize);
+    // The characters of `text` the font has no glyph for (line breaks aside); all of them
+    // when there is no font.
+    std::u32string missingGlyphs(const std::string& text);
     // Closes the fonts and SDL_ttf (before the process ends, so that leak checks stay quiet).
     void shutdown();
 

@@ -1,0 +1,35 @@
+// The font draws every text of the game: the nicknames, the rank tiers, the counters and the menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/render/TextRasterizer.h"
+#include "match/GameData.h"
+
+namespace {
+
+std::string codePoints(const std::u32string& s) {
+    std::string out;
+    char buffer[16];
+    for (char32_t c : s) {
+        std::snprintf(buffer, sizeof buffer, "U+%04X ", static_cast<unsigned>(c));
+        out += buffer;
+    }
+    return out;
+}
+
+TEST(GameTexts, EveryCharacterHasAGlyphInTheFont) {
+    std::vector<std::string> texts(GameData::playerNames.begin(), GameData::playerNames.end());
+    for (const char* t : {"青铜", "白银", "黄金", "铂金", "钻石", "大师", "王者", "消灭：0123456789", "碰碰车大作战", "输入你的名字",
+                          "开始", "小红"})
+        texts.emplace_back(t);
+    auto& font = engine::TextRasterizer::get();
+    for (const std::string& t : texts) EXPECT_EQ(codePoints(font.missingGlyphs(t)), "") << t;
+    // The check itself sees a character no font has.
+    EXPECT_EQ(codePoints(font.missingGlyphs("a\xF4\x8F\xBF\xBD")), "U+10FFFD ");
+    font.shutdown();
+}
+
+}  // namespace
