@@ -84,8 +84,11 @@ glm::mat4 Node::localToWorld() const {
 }
 
 glm::vec3 Node::position() const {
-    if (!parent_) return localPosition_;
-    return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+    // Each parent's scale, turn and shift in turn: the same point as the matrix chain, without
+    // building the matrices (cars ask for their position every physics tick).
+    glm::vec3 p = localPosition_;
+    for (const Node* n = parent_; n; n = n->parent_) p = n->localPosition_ + n->localRotation_ * (n->localScale_ * p);
+    return p;
 }
 
 void Node::setPosition(glm::vec3 world) {
