@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "car/CarEffects.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kHitTrail = "art/Effects/Prefabs/hittrail";
-constexpr const char* kHitExplode = "art/Effects/Prefabs/hit_explode";
 constexpr std::int32_t kShakeValue = 200;
 
 void countDown(float& timer, float dt) {
@@ -157,7 +156,7 @@ void PlayerCell::hitCar(PlayerCell& other) {
     engine::RigidBody* rb = body();
     if (theta > game.hipCollisionDefine) {
         if (rb) rb->setVelocity(bounce * game.originalSpeed * game.hipHitFactor * q * fogSpeed);
-        engine::Engine::current().assets().instantiate(kHitTrail, &node());
+        engine::Engine::current().assets().instantiate(carEffects::kHitTrail, &node());
     } else {
         if (rb) rb->setVelocity(bounce * game.originalSpeed * game.faceHitFactor * q * fogSpeed);
         // Only the car with the higher id makes the effect, so a pair makes one.
@@ -179,7 +178,7 @@ void PlayerCell::placeHitExplode(const PlayerCell& other) {
     const float r = (sphere ? sphere->radius() : 0.0f) * node().localScale().x;
     const glm::vec3 f = e.z >= 0.0f ? glm::vec3(r * std::cos(b), 0.0f, r * std::sin(b))
                                     : glm::vec3(r * std::cos(b), 0.0f, -r * std::sin(b));
-    engine::Node* effect = engine::Engine::current().assets().instantiate(kHitExplode, node().parent());
+    engine::Node* effect = engine::Engine::current().assets().instantiate(carEffects::kHitExplode, node().parent());
     if (effect) effect->setLocalPosition(node().localPosition() + f);
 }
 

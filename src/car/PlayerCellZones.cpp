@@ -1,6 +1,7 @@
 // The car's side of the island's trigger zones: water, chickens, oil buckets, doors, ice, fog.
 #include <memory>
 
+#include "car/CarEffects.h"
 #include "car/IceState.h"
 #include "car/MoveState.h"
 #include "car/PlayerCell.h"
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr const char* kMatchScene = "PreScene";
-constexpr const char* kSplash = "art/Effects/Prefabs/magmaSurfaceSplash";
-constexpr const char* kEatChicken = "art/Effects/Prefabs/eatchiken";
-constexpr const char* kEatOil = "art/Effects/Prefabs/eatoil";
-constexpr const char* kHitTrail = "art/Effects/Prefabs/hittrail";
 
 void send(GameEventType type, std::any payload = {}) {
     GameEvent event;
@@ -60,7 +57,7 @@ void PlayerCell::onTriggerExit(engine::Collider& zone) {
 void PlayerCell::fallIntoWater() {
     // The water may be two zones where they meet: a car already out falls only once.
     if (!car.isAlive) return;
-    if (engine::Node* splash = spawnEffect(kSplash, node().parent())) splash->setLocalPosition(node().position());
+    if (engine::Node* splash = spawnEffect(carEffects::kSplash, node().parent())) splash->setLocalPosition(node().position());
     PlayerCell* rival = GameController::instance().getPlayerCellById(car.lastCollisionId);
     if (rival && rival != this && rival->car.isAlive && collisionValidedTime > 0.0f) creditFallTo(*rival);
     car.isAlive = false;
@@ -85,7 +82,7 @@ void PlayerCell::eatChicken(engine::Node& chicken) {
     engine::Engine::current().destroy(chicken);
     car.quality += GameController::instance().chikenQuality;
     send(GameEventType::RefreshSize);
-    spawnEffect(kEatChicken, &node());
+    spawnEffect(carEffects::kEatChicken, &node());
 }
 
 void PlayerCell::drinkOil(engine::Node& bucket) {
@@ -94,8 +91,8 @@ void PlayerCell::drinkOil(engine::Node& bucket) {
     const GameController& game = GameController::instance();
     oilSpeedAddTime = game.oilAddSpeedTime;
     addSpeed = game.oilAddSpeed;
-    spawnTimedEffect(kEatOil, node(), game.oilAddSpeedTime);
-    spawnTimedEffect(kHitTrail, node(), game.oilAddSpeedTime);
+    spawnTimedEffect(carEffects::kEatOil, node(), game.oilAddSpeedTime);
+    spawnTimedEffect(carEffects::kHitTrail, node(), game.oilAddSpeedTime);
 }
 
 void PlayerCell::useDoor(const engine::Node& door) {

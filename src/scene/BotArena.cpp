@@ -54,8 +54,9 @@ void BotArena::onUpdate(float dt) {
         if (pauseLeft_ < 0.0f) startRound();
         return;
     }
-    if (carsInPlay() <= 1) endRound();
-    showStatus();
+    const int inPlay = carsInPlay();
+    if (inPlay <= 1) endRound();
+    else showStatus(inPlay);
 }
 
 void BotArena::onDestroy() { clearCars(); }
@@ -81,7 +82,7 @@ void BotArena::startRound() {
     game.isOver = false;
     game.AIStartMove = true;
     shownInPlay_ = -1;
-    showStatus();
+    showStatus(carsInPlay());
 }
 
 void BotArena::endRound() {
@@ -105,8 +106,7 @@ void BotArena::clearCars() {
     cells_.clear();
 }
 
-void BotArena::showStatus() {
-    const int inPlay = carsInPlay();
+void BotArena::showStatus(int inPlay) {
     if (!status || inPlay == shownInPlay_) return;
     shownInPlay_ = inPlay;
     status->text = "Round " + std::to_string(round_) + ": " + std::to_string(inPlay) + " cars left";

@@ -32,7 +32,7 @@ private:
     void startRound();
     void endRound();
     void clearCars();
-    void showStatus();
+    void showStatus(int inPlay);
 
     std::vector<engine::Ref<PlayerCell>> cells_;
     int round_ = 0;

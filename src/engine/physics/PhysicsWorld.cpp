@@ -58,8 +58,6 @@ void deliver(const Ref<Node>& node, Hook hook) {
 }
 
 struct LayerFilter final : btOverlapFilterCallback {
-    const std::array<std::uint32_t, Layers::kCount>* masks = nullptr;
-
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         // The proxies carry the layer table, so pairs it rules out cost no lookups.
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
@@ -118,6 +116,8 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
+    // Which layers each layer collides with: the world's table, handed to the proxies.
+    const std::array<std::uint32_t, Layers::kCount>* collisionMasks = nullptr;
 
     std::vector<std::unique_ptr<ColliderEntry>> entries;
     std::map<std::string, std::weak_ptr<MeshShapeData>, std::less<>> meshes;
@@ -139,7 +139,7 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
     collisionMasks_.fill(~0u);
-    impl_->filter.masks = &collisionMasks_;
+    impl_->collisionMasks = &collisionMasks_;
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     impl_->world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
     if (assets) loadLayers(*assets);
@@ -337,7 +337,7 @@ void PhysicsWorld::Impl::insert(ColliderEntry& e) {
         else world.removeCollisionObject(e.object.get());
     }
     const int group = static_cast<int>(1u << e.layer);
-    const int mask = static_cast<int>((*filter.masks)[static_cast<std::size_t>(e.layer)]);
+    const int mask = static_cast<int>((*collisionMasks)[static_cast<std::size_t>(e.layer)]);
     if (e.rigid) {
         world.addRigidBody(e.rigid, group, mask);
         const bool gravity = e.dynamic && e.body->useGravity();
