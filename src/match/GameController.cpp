@@ -1,9 +1,12 @@
 #include "match/GameController.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 #include <memory>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/settings/Settings.h"
 
@@ -21,7 +24,22 @@ GameController& GameController::instance() {
 
 void GameController::resetInstanceForTests() { slot().reset(); }
 
-GameController::GameController() : playerLevel(engine::Settings::get().getInt("PLAYER_LEVEL", 1)) {}
+namespace {
+constexpr int kLowestLevel = 1;
+constexpr int kTopLevel = 35;
+
+// A level outside the rank tables (an edited or foreign file) is brought back into them.
+int storedLevel() {
+    const int stored = engine::Settings::get().getInt("PLAYER_LEVEL", kLowestLevel);
+    const int level = std::clamp(stored, kLowestLevel, kTopLevel);
+    if (level != stored)
+        engine::log::error("settings: PLAYER_LEVEL " + std::to_string(stored) + " is outside 1 to 35; using " +
+                           std::to_string(level));
+    return level;
+}
+}  // namespace
+
+GameController::GameController() : playerLevel(storedLevel()) {}
 
 void GameController::clearEnemyCell() {
     for (auto i = allCell.size(); i-- > 0;) {

@@ -57,6 +57,8 @@ TEST(ShippedTemplates, EverySceneFillsAScene) {
     for (const std::string& path : paths) {
         GameController::resetInstanceForTests();
         UIManager::resetInstanceForTests();
+        // A player without a name is given one, with a line that says so.
+        GameController::instance().playerName = "Tester";
         engine::LogCapture log;
         {
             engine::Engine engine;

@@ -1,0 +1,136 @@
+#include "scene/PreScene.h"
+
+#include "car/PlayerCell.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Fields.h"
+#include "engine/settings/Settings.h"
+#include "match/GameController.h"
+#include "match/GameData.h"
+#include "match/GameEvent.h"
+#include "ui/UIManager.h"
+
+namespace {
+constexpr int kNameLimit = 5;
+constexpr const char* kCountdownPage = "PrePlayPage";
+}  // namespace
+
+PreScene::PreScene() : rankNames{"青铜", "白银", "黄金", "铂金", "钻石", "大师", "王者"} {}
+
+void PreScene::reflect(engine::Fields& f) {
+    f.field("startBtn", startBtn);
+    f.field("LeftBtn", LeftBtn);
+    f.field("RightBtn", RightBtn);
+    f.field("userNameInputField", userNameInputField);
+    f.field("score", score);
+    f.field("PreScenePage", PreScenePage);
+    f.field("PlayingPage", PlayingPage);
+    f.field("animator", animator);
+    f.field("PhysicLayer", PhysicLayer);
+    f.field("MapAndPlayerLayer", MapAndPlayerLayer);
+    f.field("rankingImg", rankingImg);
+    f.field("rankingText", rankingText);
+    f.field("shakeBtn", shakeBtn);
+}
+
+void PreScene::onEnable() {
+    engine::Gestures& gestures = engine::Gestures::get();
+    gestures.alwaysSendSwipe = true;
+    gestures.uiCompatibilityMode = false;
+    swipeId_ = gestures.swipe.connect([this](const engine::Gesture& g) { On_Swipe(g); });
+    swipeStartId_ = gestures.swipeStart.connect([this](const engine::Gesture& g) { On_SwipeStart(g); });
+    swipeEndId_ = gestures.swipeEnd.connect([this](const engine::Gesture& g) { On_SwipeEnd(g); });
+}
+
+void PreScene::onDisable() {
+    engine::Gestures& gestures = engine::Gestures::get();
+    gestures.swipe.disconnect(swipeId_);
+    gestures.swipeStart.disconnect(swipeStartId_);
+    gestures.swipeEnd.disconnect(swipeEndId_);
+}
+
+void PreScene::onStart() {
+    startClick_.bind(startBtn, [this] { StartGame(); });
+    leftClick_.bind(LeftBtn, [this] { OnLeftBtnClicked(); });
+    rightClick_.bind(RightBtn, [this] { OnRightBtnClicked(); });
+    shakeClick_.bind(shakeBtn, [this] { OnShakeBtnClicked(); });
+    if (engine::InputField* field = userNameInputField.get()) {
+        field->characterLimit = kNameLimit;
+        const std::string& name = GameController::instance().playerName;
+        if (!name.empty()) field->setText(GameData::shownName(name));
+    }
+    UIManager::Instance().RegisterUIMessage(kCountdownPage, UIMEssageType::PopPage, *this);
+    startNewGame();
+    if (engine::Animator* a = animator.get()) {
+        a->speed = 1.0f;
+        a->play("water");
+    }
+}
+
+void PreScene::onUpdate(float dt) {
+    GameController& game = GameController::instance();
+    if (game.isOver) game.gameStartTime = 0.0f;
+    else game.gameStartTime += dt;
+    if (game.gameStartTime > game.timeRate) {
+        game.gameStartTime -= game.timeRate;
+        generateItem();
+    }
+}
+
+void PreScene::onDestroy() {
+    startClick_.unbind();
+    leftClick_.unbind();
+    rightClick_.unbind();
+    shakeClick_.unbind();
+    UIManager::Instance().UnRegisterUIMessage(kCountdownPage, UIMEssageType::PopPage, *this);
+}
+
+void PreScene::startNewGame() {
+    if (engine::Image* menu = PreScenePage.get()) menu->node().setActive(true);
+    refreshPreScenePage();
+    GameController::instance().MVPPid = 0;
+    generateMapInfo();
+}
+
+void PreScene::StartGame() {
+    if (engine::InputField* field = userNameInputField.get(); field && !field->text().empty()) {
+        engine::Settings& settings = engine::Settings::get();
+        settings.setString("PlayerName", field->text());
+        settings.save();
+        GameController::instance().playerName = field->text();
+    }
+    if (engine::Image* menu = PreScenePage.get()) menu->node().setActive(false);
+    initEnemyCell();
+    UIManager::Instance().PushPage("Prefab/PrePlayPage");
+}
+
+void PreScene::OnUIMessage(UIMEssageType type, const std::string& name) {
+    if (type != UIMEssageType::PopPage || name != kCountdownPage) return;
+    if (engine::Image* playing = PlayingPage.get()) playing->node().setActive(true);
+    GameController& game = GameController::instance();
+    game.isOver = false;
+    game.AIStartMove = true;
+    if (PlayerCell* me = mySelfPlayerCell()) me->car.isStart = true;
+    for (const auto& ref : game.getAllCell())
+        if (PlayerCell* cell = ref.get(); cell && !cell->car.isMySelf) cell->car.isStart = true;
+}
+
+void PreScene::Refresh(const std::any& obj) {
+    const auto* event = std::any_cast<GameEvent>(&obj);
+    if (!event) return;
+    switch (event->eventType) {
+        case GameEventType::PlayerToWater: onPlayerToWater(); break;
+        case GameEventType::StartNewGame: startNewGame(); break;
+        case GameEventType::RefreshSize:
+            refreshAllPlayerSize();
+            setMVPTag();
+            break;
+        case GameEventType::CollisionDoor: onCollisionDoor(*event); break;
+    }
+}
+
+PlayerCell* PreScene::mySelfPlayerCell() const {
+    engine::Node* node = mySelfCell.get();
+    return node ? node->getComponent<PlayerCell>() : nullptr;
+}
+
+BUMPER_COMPONENT(PreScene)
