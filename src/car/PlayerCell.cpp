@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "car/CarEffects.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -22,6 +24,19 @@ constexpr std::int32_t kShakeValue = 200;
 void countDown(float& timer, float dt) {
     if (timer <= 0.0f) return;
     timer = std::max(0.0f, timer - dt);
+}
+
+// Whether the rival lies more than `limit` degrees away from the heading. Compared as cosines:
+// an angle worked out with acos comes out a hair above 120 for a hit at exactly 120 degrees,
+// which counts as head-on.
+bool hitFromBehind(glm::vec3 heading, glm::vec3 towardsRival, float limitDegrees) {
+    const glm::vec3 h = engine::normalizeSafe(heading);
+    const glm::vec3 r = engine::normalizeSafe(towardsRival);
+    if (h == glm::vec3(0.0f) || r == glm::vec3(0.0f)) return false;  // no angle: 0 degrees
+    constexpr double kPi = 3.14159265358979323846;
+    const double limit = std::cos(static_cast<double>(limitDegrees) * kPi / 180.0);
+    constexpr double kSlack = 1e-5;
+    return static_cast<double>(glm::dot(h, r)) < limit - kSlack;
 }
 
 // The weight factor of a bounce: heavier rivals throw harder, up to the cap.
@@ -55,6 +70,8 @@ void PlayerCell::setStateMachineState(std::unique_ptr<ActorState> state) {
 void PlayerCell::PlayKill(const std::string& value) {
     if (!showText) return;
     if (auto* text = showText->node().getComponent<engine::Text>()) text->text = value;
+    // A clip that ended by stopping the animator would otherwise freeze every later kill text.
+    showText->speed = 1.0f;
     showText->setTrigger("Start");
 }
 
@@ -151,10 +168,9 @@ void PlayerCell::hitCar(PlayerCell& other) {
     const glm::vec3 heading = headingDirection(carAngle);
     const glm::vec3 bounce = engine::normalizeSafe(2.0f * n + engine::normalizeSafe(heading));
     if (car.isMySelf) doShake();
-    const float theta = engine::angleBetween(heading, -n);
     const float q = weightFactor(car.quality, other.car.quality, game.maxQualityFactor);
     engine::RigidBody* rb = body();
-    if (theta > game.hipCollisionDefine) {
+    if (hitFromBehind(heading, -n, game.hipCollisionDefine)) {
         if (rb) rb->setVelocity(bounce * game.originalSpeed * game.hipHitFactor * q * fogSpeed);
         engine::Engine::current().assets().instantiate(carEffects::kHitTrail, &node());
     } else {

@@ -107,7 +107,10 @@ void PlayerCell::enterIce() {
     if (!car.isMySelf && machine && iceCount >= 1) machine->changeState(std::make_unique<IceState>());
 }
 
+// A leave with the counter already at 0 (after the clean-up reset it) would lock the
+// player's steering for the rest of the match.
 void PlayerCell::leaveIce() {
+    if (iceCount <= 0) return;
     iceCount -= 1;
     if (iceCount != 0) return;
     if (!car.isMySelf) {
@@ -126,6 +129,7 @@ void PlayerCell::enterFog() {
 }
 
 void PlayerCell::leaveFog() {
+    if (fogCount <= 0) return;
     fogCount -= 1;
     if (fogCount != 0) return;
     fogSpeed = 1.0f;

@@ -197,4 +197,14 @@ TEST_F(Driving, PlayKillShowsTheTextAndPlaysItUntilItHidesItself) {
     EXPECT_EQ(cell.showText->currentStateName(), "killtext0");
 }
 
+// A kill clip that ends by stopping its animator must not freeze the next kill text.
+TEST_F(Driving, AKillTextAfterAStoppedClipPlaysAgain) {
+    PlayerCell& cell = spawnCar({0.0f, 0.0f, 0.0f}, 0.0f, 2);
+    frames(1);
+    cell.showText->speed = 0.0f;
+    cell.PlayKill("+1");
+    frames(80);
+    EXPECT_EQ(cell.showText->currentStateName(), "killtext0");
+}
+
 }  // namespace

@@ -332,4 +332,29 @@ TEST_F(Zones, OtherTagsAndStayingInsideDoNothing) {
     EXPECT_TRUE(events().events.empty());
 }
 
+// The arena's clean-up sets the counters to 0 while cars are still inside their zones; the
+// leave that follows must not take them below 0.
+TEST_F(Zones, LeavingAZoneAfterTheCleanUpResetItChangesNothing) {
+    PlayerCell& me = spawnCar({-6.0f, 0.0f, 0.0f}, 30.0f, 1, true);
+    zone("art/Prefabs/IceZone", {0.0f, 0.0f, 0.0f});
+    zone("art/Prefabs/FogZone", {0.0f, 0.0f, 0.0f});
+    me.node().setLocalPosition({0.0f, 0.0f, 0.0f});
+    frames(2);
+    ASSERT_EQ(me.iceCount, 1);
+    ASSERT_EQ(me.fogCount, 1);
+    me.iceCount = 0;
+    me.fogCount = 0;
+    me.fogSpeed = 1.0f;
+    me.node().setLocalPosition({5.0f, 0.0f, 0.0f});
+    frames(2);
+    EXPECT_EQ(me.iceCount, 0);
+    EXPECT_EQ(me.fogCount, 0);
+    EXPECT_EQ(me.fogSpeed, 1.0f);
+    // Steering still works: the next ice is felt, and left, as usual.
+    me.node().setLocalPosition({0.0f, 0.0f, 0.0f});
+    frames(2);
+    EXPECT_EQ(me.iceCount, 1);
+    EXPECT_EQ(me.fogCount, 1);
+}
+
 }  // namespace
