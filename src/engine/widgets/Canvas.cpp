@@ -5,11 +5,16 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
 namespace engine {
 
 namespace {
+constexpr const char* kMatch = "matchWidthOrHeight";
+constexpr const char* kExpand = "expand";
+constexpr const char* kShrink = "shrink";
+
 std::vector<Canvas*>& liveCanvases() {
     static std::vector<Canvas*> canvases;
     return canvases;
@@ -19,6 +24,9 @@ std::vector<Canvas*>& liveCanvases() {
 float Canvas::scaleFactor(glm::vec2 screen) const {
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
         return 1.0f;
+    const float byWidth = screen.x / referenceResolution.x, byHeight = screen.y / referenceResolution.y;
+    if (screenMatchMode == kExpand) return std::min(byWidth, byHeight);
+    if (screenMatchMode == kShrink) return std::max(byWidth, byHeight);
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logWidth = std::log2(screen.x / referenceResolution.x);
     const float logHeight = std::log2(screen.y / referenceResolution.y);
@@ -39,11 +47,19 @@ Canvas* Canvas::of(const Node& node) {
 
 void Canvas::reflect(Fields& f) {
     f.field("referenceResolution", referenceResolution);
+    f.field("screenMatchMode", screenMatchMode);
     f.field("matchWidthOrHeight", matchWidthOrHeight);
     f.field("sortingOrder", sortingOrder);
 }
 
-void Canvas::onEnable() { liveCanvases().push_back(this); }
+void Canvas::onEnable() {
+    if (screenMatchMode != kMatch && screenMatchMode != kExpand && screenMatchMode != kShrink) {
+        log::error("Canvas on node '" + node().name() + "': unknown screenMatchMode '" + screenMatchMode +
+                   "' (matchWidthOrHeight, expand or shrink); using matchWidthOrHeight");
+        screenMatchMode = kMatch;
+    }
+    liveCanvases().push_back(this);
+}
 
 void Canvas::onDisable() { std::erase(liveCanvases(), this); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -12,10 +13,15 @@ namespace engine {
 // and drawn over the 3D view. Layout is designed against a reference resolution and scaled with
 // the screen the way phone UIs are: matchWidthOrHeight 0 scales with the width, 1 with the
 // height, values between blend the two (on a log scale, so that 0.5 treats portrait and
-// landscape screens alike). Widgets that have no canvas above them are drawn in the 3D world.
+// landscape screens alike). A blend can still overflow a screen of another shape (a 1280 x 720
+// layout on a 720 x 1280 phone at 0.5 keeps scale 1), so screenMatchMode "expand" scales by the
+// smaller ratio instead: the whole reference rectangle always fits, and the screen's extra room
+// goes to the anchors. "shrink" takes the larger ratio (the screen is filled, edges may be cut).
+// Widgets that have no canvas above them are drawn in the 3D world.
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
+    std::string screenMatchMode = "matchWidthOrHeight";  // or "expand", "shrink"
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;  // higher canvases are drawn over lower ones
 
