@@ -88,6 +88,25 @@ void UiInput::backspace() {
 
 void UiInput::submit() { setFocus(nullptr); }
 
+Button* UiInput::defaultButton() const {
+    const std::vector<Canvas*> canvases = Canvas::all();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+        const std::vector<LaidOutNode> nodes = layoutCanvas(**c, screenSize_);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+            for (Button* b : it->node->getComponents<Button>())
+                if (b->defaultButton && b->interactable && b->isLive()) return b;
+    }
+    return nullptr;
+}
+
+void UiInput::confirm() {
+    if (const InputField* f = focused()) {
+        if (f->composition().empty()) submit();
+        return;
+    }
+    if (Button* button = defaultButton()) button->click();
+}
+
 void UiInput::setFocus(InputField* field) {
     InputField* current = focused();
     if (current == field) return;

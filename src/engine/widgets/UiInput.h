@@ -37,8 +37,13 @@ public:
     void textInput(const std::string& text);
     void textEditing(const std::string& composition);
     void backspace();
-    // Enter: the field loses the focus.
+    // The focused field loses the focus.
     void submit();
+    // Enter (or a controller's A): ends editing the focused field, unless the input method is
+    // composing (its Enter picks a candidate); with no field focused, clicks the default button.
+    void confirm();
+    // The topmost default button that is live and interactable under a live canvas, or null.
+    Button* defaultButton() const;
 
     InputField* focused() const { return focused_.get(); }
     void setFocus(InputField* field);
