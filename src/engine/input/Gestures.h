@@ -28,6 +28,11 @@ struct Gesture {
 // - alwaysSendSwipe: a swipe in progress is also sent once per frame while the finger rests,
 //   so that handlers hear of it every frame; off, only moves are sent.
 //
+// A held direction (arrow keys, a controller's stick) steers like a finger: steer() starts a
+// swipe at steerOrigin, sends a swipe to steerOrigin + direction * steerDistance whenever the
+// direction changes, and ends the swipe when it is let go (the zero direction). A touch takes
+// over from a held direction, which comes back once the finger lifts if it is still held.
+//
 // Process-wide, like the input it listens to; notifications come on the main thread between
 // frames.
 class Gestures {
@@ -41,6 +46,8 @@ public:
     bool uiCompatibilityMode = true;
     bool alwaysSendSwipe = false;
     float swipeStartDistance = 8.0f;
+    glm::vec2 steerOrigin{640.0f, 360.0f};
+    float steerDistance = 100.0f;
 
     // Tells whether a screen point lies on a UI widget (the UI compatibility mode asks it).
     void setUiHitTest(std::function<bool(glm::vec2)> isOverUi) { isOverUi_ = std::move(isOverUi); }
@@ -48,23 +55,31 @@ public:
     void touchDown(int finger, glm::vec2 position);
     void touchMove(int finger, glm::vec2 position);
     void touchUp(int finger, glm::vec2 position);
+    // The held direction, in screen axes (y up); its length does not matter, zero lets go.
+    void steer(glm::vec2 direction);
     // Once per frame, after the frame's input.
     void tick();
 
-    bool swiping() const { return swiping_; }
+    bool swiping() const { return swiping_ || steering_; }
+    bool steering() const { return steering_; }
     // Drops the touch in progress without notifications, and the settings back to their
     // defaults (tests, start-up). Handlers stay.
     void reset();
 
 private:
     Gestures() = default;
-    Gesture make(glm::vec2 position);
+    Gesture make(glm::vec2 position, int finger);
+    void applySteer();
+    void endSteer();
 
     std::function<bool(glm::vec2)> isOverUi_;
     int finger_ = -1;  // the followed finger; -1: none
     bool ignored_ = false;
     bool swiping_ = false;
     bool movedThisFrame_ = false;
+    bool steering_ = false;
+    glm::vec2 wantedSteer_{0.0f};  // unit vector or zero
+    glm::vec2 sentSteer_{0.0f};
     glm::vec2 start_{0.0f};
     glm::vec2 last_{0.0f};
     glm::vec2 lastSent_{0.0f};

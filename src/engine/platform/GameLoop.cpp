@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <SDL.h>
@@ -11,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Gestures.h"
+#include "engine/input/SteeringInput.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextRasterizer.h"
@@ -29,18 +31,27 @@ constexpr int kMouseFinger = 0;
 // Without vsync a window would draw as fast as it can and take every core; it keeps to this.
 constexpr auto kPacedFrame = std::chrono::microseconds(16667);
 
-// Turns SDL's events into pointer, touch, text and window state for the game.
+constexpr float kAxisRange = 32767.0f;
+
+// Turns SDL's events into pointer, touch, text, steering and window state for the game.
 class EventPump {
 public:
     explicit EventPump(Window& window) : window_(window) {
+        // Controllers already plugged in are announced as added, like those plugged in later.
+        controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!controllers_) log::info(std::string("game controllers unavailable: ") + SDL_GetError());
         SDL_StopTextInput();
         Gestures::get().setUiHitTest([](glm::vec2 p) { return UiInput::get().isOverWidget(p); });
         focusConnection_ = UiInput::get().focusChanged.connect([this](InputField*) { updateTextInput(); });
     }
     ~EventPump() {
         UiInput::get().focusChanged.disconnect(focusConnection_);
+        Gestures::get().steer(glm::vec2(0.0f));
         Gestures::get().setUiHitTest(nullptr);
         SDL_StopTextInput();
+        for (auto& [id, controller] : pads_) SDL_GameControllerClose(controller);
+        pads_.clear();
+        if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
@@ -54,6 +65,8 @@ public:
         while (SDL_PollEvent(&e)) handle(e);
         // A focused field that went away (its page was closed) ends the text input.
         if (textInput_ && !UiInput::get().focused()) updateTextInput();
+        Gestures::get().steerOrigin = glm::vec2(window_.drawableSize()) * 0.5f;
+        Gestures::get().steer(steering_.direction());
     }
 
 private:
@@ -99,6 +112,8 @@ private:
         const bool was = paused();
         focused_ = focused;
         background_ = background;
+        // Keys let go while away never come back up.
+        if (!focused_ || background_) steering_.releaseAll();
         // The app may be killed while away: keep the player's choices.
         if (!was && paused()) Settings::get().flush();
     }
@@ -113,6 +128,8 @@ private:
                           static_cast<int>(r.size.x / scale.x), static_cast<int>(r.size.y / scale.y)};
             SDL_SetTextInputRect(&rect);
             if (!textInput_) SDL_StartTextInput();
+            // Letters typed into the field do not steer.
+            steering_.releaseAll();
         } else if (textInput_) {
             SDL_StopTextInput();
         }
@@ -135,6 +152,12 @@ private:
                 }
                 break;
             case SDL_KEYDOWN: key(e.key); break;
+            case SDL_KEYUP: keyUp(e.key); break;
+            case SDL_CONTROLLERDEVICEADDED: addController(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: removeController(e.cdevice.which); break;
+            case SDL_CONTROLLERAXISMOTION: stickMoved(e.caxis.which); break;
+            case SDL_CONTROLLERBUTTONDOWN: controllerButton(e.cbutton, true); break;
+            case SDL_CONTROLLERBUTTONUP: controllerButton(e.cbutton, false); break;
             case SDL_TEXTINPUT: UiInput::get().textInput(e.text.text); break;
             case SDL_TEXTEDITING: UiInput::get().textEditing(e.edit.text); break;
             case SDL_MOUSEBUTTONDOWN:
@@ -163,18 +186,96 @@ private:
 
     void key(const SDL_KeyboardEvent& k) {
         const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-        if ((alt && (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER)) || k.keysym.sym == SDLK_F11) {
-            window_.toggleFullscreen();
+        const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+        if ((alt && enter) || k.keysym.sym == SDLK_F11) {
+            if (!k.repeat) window_.toggleFullscreen();
+            return;
+        }
+        if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK) {
+            quit_ = true;
             return;
         }
         if (k.keysym.sym == SDLK_BACKSPACE) UiInput::get().backspace();
-        if (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) {
-            // Enter while composing picks the input method's candidate; it is not ours.
-            if (const InputField* f = UiInput::get().focused(); !f || f->composition().empty()) UiInput::get().submit();
+        if (enter && !k.repeat) UiInput::get().confirm();
+        if (k.repeat || UiInput::get().focused()) return;
+        if (const std::optional<SteeringInput::Key> d = steeringKey(k.keysym.scancode)) steering_.press(*d);
+    }
+
+    void keyUp(const SDL_KeyboardEvent& k) {
+        if (const std::optional<SteeringInput::Key> d = steeringKey(k.keysym.scancode)) steering_.release(*d);
+    }
+
+    // By the key's place on the keyboard, so that WASD sits under the left hand on any layout.
+    static std::optional<SteeringInput::Key> steeringKey(SDL_Scancode code) {
+        switch (code) {
+            case SDL_SCANCODE_UP:
+            case SDL_SCANCODE_W: return SteeringInput::Key::Up;
+            case SDL_SCANCODE_DOWN:
+            case SDL_SCANCODE_S: return SteeringInput::Key::Down;
+            case SDL_SCANCODE_LEFT:
+            case SDL_SCANCODE_A: return SteeringInput::Key::Left;
+            case SDL_SCANCODE_RIGHT:
+            case SDL_SCANCODE_D: return SteeringInput::Key::Right;
+            default: return std::nullopt;
         }
     }
 
+    void addController(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) {
+            log::error(std::string("cannot open a game controller: ") + SDL_GetError());
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(pad);  // announced twice; it is open already
+            return;
+        }
+        pads_[id] = pad;
+        const char* name = SDL_GameControllerName(pad);
+        log::info(std::string("game controller connected: ") + (name ? name : "unnamed"));
+    }
+
+    void removeController(SDL_JoystickID id) {
+        auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        // Whatever it held is let go with it.
+        steering_.releaseAll();
+        log::info("game controller disconnected");
+    }
+
+    void stickMoved(SDL_JoystickID id) {
+        auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        auto axis = [&](SDL_GameControllerAxis a) { return static_cast<float>(SDL_GameControllerGetAxis(it->second, a)) / kAxisRange; };
+        // The stick's y runs down, the screen's up.
+        steering_.setStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
+    }
+
+    void controllerButton(const SDL_ControllerButtonEvent& b, bool down) {
+        std::optional<SteeringInput::Key> d;
+        switch (b.button) {
+            case SDL_CONTROLLER_BUTTON_A:
+            case SDL_CONTROLLER_BUTTON_START:
+                if (down) UiInput::get().confirm();
+                return;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: d = SteeringInput::Key::Up; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: d = SteeringInput::Key::Down; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: d = SteeringInput::Key::Left; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: d = SteeringInput::Key::Right; break;
+            default: return;
+        }
+        if (down) steering_.press(*d);
+        else steering_.release(*d);
+    }
+
     Window& window_;
+    SteeringInput steering_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    bool controllers_ = false;
     Signal<InputField*>::Id focusConnection_ = 0;
     std::map<SDL_FingerID, int> fingers_;
     int pointer_ = -1;

@@ -16,10 +16,13 @@ struct WindowedRun {
     bool fixedFrameTime = false;            // 1/60 s per frame instead of the clock's
 };
 
-// Runs the engine in a window until it is closed (or for `frames` frames): events to the
-// widgets and the gesture service, a frame, drawing, the swap. Game time stands still while the
-// window has lost the focus or the app is in the background; the settings store is saved then.
-// Returns the process exit code.
+// Runs the engine in a window until it is closed or Escape is pressed (or for `frames` frames):
+// events to the widgets and the gesture service, a frame, drawing, the swap. Direction keys
+// (arrows, WASD), a game controller's left stick and d-pad steer through the gesture service as a
+// held swipe; Enter, or the controller's A or Start, clicks the default button unless a text
+// field has the keyboard. Controllers may come and go at any time. Game time stands still while
+// the window has lost the focus or the app is in the background; the settings store is saved
+// then and at the end. Returns the process exit code.
 int runWindowed(Engine& engine, const WindowedRun& run);
 
 }  // namespace engine
