@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,15 +15,62 @@
 #include "engine/platform/GameLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/settings/Settings.h"
+#include "match/GameController.h"
+#include "ui/UIManager.h"
 
 namespace {
+
+// The first scene of the game: the engine loads it by itself, so the manager never records it.
+constexpr const char* kStartScene = "StartScene";
+
+// The match-wide tuning constants that --set may change, by their names in the game.
+using Tunable = std::variant<float GameController::*, int GameController::*>;
+const std::pair<const char*, Tunable> kTunables[] = {
+    {"enemyCout", &GameController::enemyCout},
+    {"maxLandscpe", &GameController::maxLandscpe},
+    {"useMapIndex", &GameController::useMapIndex},
+    {"timeRate", &GameController::timeRate},
+    {"R", &GameController::R},
+    {"showTimeGap", &GameController::showTimeGap},
+    {"timeStartToScaleMap", &GameController::timeStartToScaleMap},
+    {"mapMinScaleValue", &GameController::mapMinScaleValue},
+    {"startDestroyScale", &GameController::startDestroyScale},
+    {"readyTime", &GameController::readyTime},
+    {"showPrePlayPageTime", &GameController::showPrePlayPageTime},
+    {"winPageStayTime", &GameController::winPageStayTime},
+    {"delayTimeToShowGameOverPage", &GameController::delayTimeToShowGameOverPage},
+    {"fallDefine", &GameController::fallDefine},
+    {"originalSpeed", &GameController::originalSpeed},
+    {"frizeTimeStatic", &GameController::frizeTimeStatic},
+    {"hipCollisionDefine", &GameController::hipCollisionDefine},
+    {"faceHitFactor", &GameController::faceHitFactor},
+    {"hipHitFactor", &GameController::hipHitFactor},
+    {"maxQualityFactor", &GameController::maxQualityFactor},
+    {"killStayTime", &GameController::killStayTime},
+    {"chikenQuality", &GameController::chikenQuality},
+    {"oilAddSpeed", &GameController::oilAddSpeed},
+    {"oilAddSpeedTime", &GameController::oilAddSpeedTime},
+    {"moveFreeDoorTime", &GameController::moveFreeDoorTime},
+    {"cutSpeedFog", &GameController::cutSpeedFog},
+    {"onceMoveMaxTime", &GameController::onceMoveMaxTime},
+    {"moveStayTimeChange", &GameController::moveStayTimeChange},
+    {"searchStayTime", &GameController::searchStayTime},
+    {"AIFault", &GameController::AIFault},
+};
+
+struct Setting {
+    Tunable field;
+    std::string name;
+    double value;
+};
 
 struct Options {
     bool headless = false;
     int frames = -1;  // -1: until the window closes
     std::optional<std::uint64_t> seed;
     std::optional<std::string> dataDir;
-    std::string scene = "StartScene";
+    std::string scene = kStartScene;
+    std::vector<Setting> settings;
     std::optional<std::string> screenshot;
     bool fullscreen = false;
     bool vsync = true;
@@ -40,10 +90,44 @@ void printHelp() {
         "  --scene NAME        start with the scene NAME (default: StartScene)\n"
         "  --screenshot FILE   draw the frames (see --frames, default 30) and save the last as PNG\n"
         "  --size WxH          window size (default 1280x720)\n"
-        "  --fullscreen        start in fullscreen (Alt+Enter switches)\n"
+        "  --fullscreen        start in fullscreen (Alt+Enter or F11 switches)\n"
         "  --no-vsync          do not wait for the display between frames\n"
+        "  --set NAME=VALUE    change a tuning constant of the match, for instance\n"
+        "                      --set timeStartToScaleMap=5 (the island shrinks after 5 s);\n"
+        "                      --set list shows them all with their defaults\n"
         "  --version           print the version and exit\n"
         "  --help              print this help and exit");
+}
+
+void printTunables() {
+    const GameController& game = GameController::instance();
+    for (const auto& [name, field] : kTunables) {
+        if (const auto* f = std::get_if<float GameController::*>(&field)) std::printf("%-28s %g\n", name, static_cast<double>(game.**f));
+        else std::printf("%-28s %d\n", name, game.*std::get<int GameController::*>(field));
+    }
+}
+
+// NAME=VALUE against the tunables; an int field takes only whole numbers.
+std::optional<Setting> parseSetting(std::string_view text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string name(text.substr(0, eq)), value(text.substr(eq + 1));
+    for (const auto& [known, field] : kTunables) {
+        if (name != known) continue;
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (value.empty() || !end || *end != '\0') return std::nullopt;
+        if (std::holds_alternative<int GameController::*>(field) && number != static_cast<double>(static_cast<int>(number)))
+            return std::nullopt;
+        return Setting{field, name, number};
+    }
+    return std::nullopt;
+}
+
+void apply(const Setting& s) {
+    GameController& game = GameController::instance();
+    if (const auto* f = std::get_if<float GameController::*>(&s.field)) game.**f = static_cast<float>(s.value);
+    else game.*std::get<int GameController::*>(s.field) = static_cast<int>(s.value);
 }
 
 bool parseNumber(std::string_view text, long long& out) {
@@ -101,6 +185,16 @@ int parse(int argc, char** argv, Options& options) {
             options.fullscreen = true;
         } else if (arg == "--no-vsync") {
             options.vsync = false;
+        } else if (arg == "--set") {
+            auto v = value();
+            if (v && *v == "list") {
+                printTunables();
+                return 0;
+            }
+            const std::optional<Setting> setting = v ? parseSetting(*v) : std::nullopt;
+            if (!setting)
+                return std::fprintf(stderr, "--set needs NAME=VALUE with a tuning constant's name (see --set list)\n"), 2;
+            options.settings.push_back(*setting);
         } else {
             std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
             return 2;
@@ -124,7 +218,11 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     engine.setEndOfFrameHook([] { engine::Settings::get().tick(); });
-    engine.scenes().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
+    // After the store is open: the match-wide settings read the stored rank when they are made.
+    for (const Setting& s : options.settings) apply(s);
+    // Any other scene goes through the manager, which records it so that pages can be pushed on it.
+    if (options.scene == kStartScene) engine.scenes().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
+    else UIManager::Instance().ReplaceScene(options.scene);
 
     if (!options.headless) {
         engine::WindowedRun run;

@@ -273,6 +273,22 @@ bool winPictures(const fs::path& out) {
     return ok;
 }
 
+// The start scene's title: the game's name in big round letters with a drop shadow, its English
+// name on a ribbon below, and a few sparkles; transparent around, to float over the sea.
+bool titlePicture(const fs::path& out) {
+    Image img(1000, 420);
+    const vec4 deep = rgb(150, 50, 0), ink = rgb(20, 70, 150);
+    img.text("碰碰岛", 190, {506, 158}, rgb(10, 40, 90, 0.45f), 10.0f, rgb(10, 40, 90, 0.45f));
+    img.text("碰碰岛", 190, {500, 150}, rgb(255, 214, 60), 9.0f, deep);
+    img.fill(roundedRect({250, 292}, {750, 384}, 46), shade(ink, 0.8f));
+    img.fill(roundedRect({250, 286}, {750, 374}, 44), verticalGradient(rgb(90, 180, 255), rgb(30, 110, 220), 286, 374));
+    img.text("Bumper Island", 58, {500, 330}, rgb(255, 255, 255), 3.0f, ink);
+    for (const vec2 p : {vec2(120, 70), vec2(890, 90), vec2(160, 250), vec2(860, 270)})
+        img.fill(polygon(star(p, 26, 10, 4)), rgb(255, 250, 210));
+    const fs::path file = out / "UIPic/title.png";
+    return report(img.save(file), file);
+}
+
 bool music(const fs::path& out) {
     constexpr int kRate = 22050;
     const fs::path file = out / "audio/bgm.wav";
@@ -292,6 +308,7 @@ int main(int argc, char** argv) {
     ok &= rankBadges(out);
     ok &= buttons(out);
     ok &= winPictures(out);
+    ok &= titlePicture(out);
     ok &= music(out);
     engine::TextRasterizer::get().shutdown();
     return ok ? 0 : 1;

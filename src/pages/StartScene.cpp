@@ -1,0 +1,29 @@
+#include "pages/StartScene.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/settings/Settings.h"
+#include "match/GameController.h"
+#include "ui/UIManager.h"
+
+void StartScene::onStart() {
+    const engine::Settings& settings = engine::Settings::get();
+    const std::string playerName = settings.getString("PlayerName", "");
+    const int playerSkin = settings.getInt("PlayerSkin", 1);
+    // The store switches vibration on where the key was never written, unlike the match-wide
+    // default.
+    const int isShake = settings.getInt("IsShake", 1);
+
+    GameController& game = GameController::instance();
+    game.isShake = isShake;
+    game.mainPlayerSkin = playerSkin;
+    game.playerName = playerName;
+
+    startRoutine(startChange());
+}
+
+engine::Routine StartScene::startChange() {
+    co_await engine::wait(1.0f);
+    UIManager::Instance().ReplaceScene("PreScene");
+}
+
+BUMPER_COMPONENT(StartScene)

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/assets/Assets.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/settings/Settings.h"
+#include "match/GameController.h"
+#include "pages/StartScene.h"
+#include "support/EngineFixture.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+// The shipped start scene, launched the way the engine launches it; the match scene it asks
+// for is a bare stand-in, so that only the start scene is under test.
+class StartSceneTest : public EngineFixture {
+protected:
+    StartSceneTest() {
+        UIManager::resetInstanceForTests();
+        GameController::resetInstanceForTests();
+        engine().assets().addInline("scenes/PreScene", R"({"roots": [{"name": "Canvas"}]})");
+        loadedId_ = engine::SceneEvents::get().loaded.connect([this](engine::Scene& s, engine::LoadSceneMode) {
+            if (s.name() == "PreScene") ++matchLoads_;
+        });
+    }
+    ~StartSceneTest() override {
+        engine::SceneEvents::get().loaded.disconnect(loadedId_);
+        shutdownEngine();
+        UIManager::resetInstanceForTests();
+        GameController::resetInstanceForTests();
+    }
+
+    void launch() {
+        engine().scenes().loadSceneAsync("StartScene", engine::LoadSceneMode::Single);
+        frames(1);
+        ASSERT_EQ(scene().name(), "StartScene");
+    }
+    static bool matchSceneAskedFor() { return UIManager::Instance().scenePageInfo.count("PreScene") == 1; }
+
+    int matchLoads_ = 0;
+    engine::Signal<engine::Scene&, engine::LoadSceneMode>::Id loadedId_ = 0;
+};
+
+struct Stored {
+    const char* name;
+    std::optional<std::string> playerName;
+    std::optional<int> skin;
+    std::optional<int> shake;
+    std::string expectedName;
+    int expectedSkin;
+    int expectedShake;
+};
+
+TEST_F(StartSceneTest, TheFirstFrameCopiesTheStoredChoicesAsTheyAre) {
+    const Stored cases[] = {
+        // Nothing stored: vibration on, unlike the match-wide default.
+        {"first launch", std::nullopt, std::nullopt, std::nullopt, "", 1, 1},
+        {"long name, no check", std::string("Quendrix"), 4, 0, "Quendrix", 4, 0},
+        {"out of range, no check", std::string("a"), 9, 3, "a", 9, 3},
+    };
+    for (const Stored& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Settings::get().reset();
+        if (c.playerName) engine::Settings::get().setString("PlayerName", *c.playerName);
+        if (c.skin) engine::Settings::get().setInt("PlayerSkin", *c.skin);
+        if (c.shake) engine::Settings::get().setInt("IsShake", *c.shake);
+        GameController::instance().isShake = -1;
+        launch();
+        const GameController& game = GameController::instance();
+        EXPECT_EQ(game.playerName, c.expectedName);
+        EXPECT_EQ(game.mainPlayerSkin, c.expectedSkin);
+        EXPECT_EQ(game.isShake, c.expectedShake);
+    }
+}
+
+TEST_F(StartSceneTest, OneSecondLaterTheMatchSceneReplacesItOnce) {
+    launch();
+    auto* page = scene().findRoot("Canvas")->getComponent<StartScene>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPageName(), "StarScene");
+
+    engine().runFor(0.9f, kFrame);
+    EXPECT_FALSE(matchSceneAskedFor());
+    engine().runFor(0.2f, kFrame);
+    EXPECT_TRUE(matchSceneAskedFor());
+    engine().runFor(3.0f, kFrame);
+    EXPECT_EQ(scene().name(), "PreScene");
+    EXPECT_EQ(matchLoads_, 1);
+    EXPECT_EQ(engine().scenes().findScene("StartScene"), nullptr) << "loaded in place of the start scene";
+    EXPECT_EQ(UIManager::Instance().scenePageInfo.count("StartScene"), 0u) << "the engine's own first scene is never recorded";
+}
+
+}  // namespace
