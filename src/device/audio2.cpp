@@ -1,0 +1,50 @@
+#include "device/audio2.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Fields.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/settings/Settings.h"
+#include "engine/widgets/Button.h"
+
+namespace {
+constexpr const char* kMusicKey = "music";
+constexpr int kOn = 0;
+constexpr int kOff = 1;
+}  // namespace
+
+void audio2::musicBtn() {
+    engine::Settings& settings = engine::Settings::get();
+    const int stored = settings.getInt(kMusicKey, kOn);
+    if (stored != kOn && stored != kOff) return;
+    const bool on = stored == kOff;
+    settings.setInt(kMusicKey, on ? kOn : kOff);
+    // A phone may kill the app at any moment after the click: the choice goes to disk now.
+    settings.save();
+    show(on);
+}
+
+void audio2::music() {
+    const int stored = engine::Settings::get().getInt(kMusicKey, kOn);
+    if (stored == kOn) show(true);
+    else if (stored == kOff) show(false);
+}
+
+void audio2::show(bool on) {
+    if (auto* source = node().getComponent<engine::AudioSource>()) source->setVolume(on ? 1.0f : 0.0f);
+    else engine::log::error("audio2 on node '" + node().name() + "': no AudioSource to play the music");
+    engine::Image* face = node().parent() ? node().parent()->getComponent<engine::Image>() : nullptr;
+    const engine::Image* picture = (on ? OpenImg : CloseImg).get();
+    if (face && picture) face->sprite = picture->sprite;
+}
+
+void audio2::reflect(engine::Fields& f) {
+    f.field("CloseImg", CloseImg);
+    f.field("OpenImg", OpenImg);
+}
+
+void audio2::onStart() { music(); }
+
+BUMPER_COMPONENT(audio2)
+BUMPER_CLICK_OPERATION(audio2, musicBtn)
