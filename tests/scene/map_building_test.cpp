@@ -50,6 +50,24 @@ TEST_F(MapBuilding, TheMenuShowsANewIslandWithThePlayersCarOnItsMarker) {
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
+// Markers' world positions are used as local positions below these layers.
+TEST_F(MapBuilding, TheSceneHasItsLayersAtTheOriginAndTheWaterApartFromTheLand) {
+    GameController::instance().playerName = "Tom";
+    enterMatchScene();
+    for (const engine::Ref<engine::Node>& layer : {pre().PhysicLayer, pre().MapAndPlayerLayer}) {
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->position(), glm::vec3(0.0f));
+        EXPECT_EQ(layer->lossyScale(), glm::vec3(1.0f));
+        EXPECT_EQ(layer->localEulerAngles(), glm::vec3(0.0f));
+    }
+    const engine::Node* water = scene().findRoot("Water");
+    ASSERT_NE(water, nullptr);
+    EXPECT_TRUE(water->compareTag("watertag"));
+    EXPECT_LT(water->position().y, -1.0f);
+    EXPECT_TRUE(pre().animator);
+    EXPECT_TRUE(pre().animator->isPlaying("water"));
+}
+
 TEST_F(MapBuilding, DoorsAndOneObstacleOnEveryOtherLandscapeMarker) {
     for (int index = 0; index < static_cast<int>(GameData::mapInfo.size()); ++index) {
         GameController::instance().useMapIndex = index;
