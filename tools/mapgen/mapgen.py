@@ -249,20 +249,30 @@ def shape_heart():
     return pts
 
 
-# name, outline, grass tint, landscape markers, item places, zones [(template, x, z)], plateau
+class Map:
+    """One island: its outline, grass tint, how many landscape markers and item places, its ice
+    and fog zones [(template, x, z)], a drawn plateau, and how far its rocky underside tapers
+    (islands with holes or bays taper little, or the underside shows through them)."""
+
+    def __init__(self, label, shape, tint, landscapes, items=10, zones=(), plateau=None, taper=0.3):
+        self.label, self.shape, self.tint = label, shape, tint
+        self.landscapes, self.items, self.zones = landscapes, items, list(zones)
+        self.plateau, self.taper = plateau, taper
+
+
 MAPS = [
-    ("round", shape_round, (0.36, 0.72, 0.30), 9, 10, [], None),
-    ("oval", shape_oval, (0.42, 0.74, 0.28), 10, 10, [("IceZone", 4.6, 0.3)], None),
-    ("C-ring", shape_ring, (0.30, 0.66, 0.34), 6, 10, [], None),
-    ("bays", shape_bays, (0.40, 0.70, 0.24), 8, 10, [("FogZone", -3.2, 3.6)], None),
-    ("two lobes", shape_lobes, (0.34, 0.70, 0.38), 8, 10, [("IceZone", -5.2, 0.6), ("FogZone", 5.3, -0.4)], None),
-    ("flower", shape_flower, (0.46, 0.74, 0.30), 10, 10, [], None),
-    ("cross", shape_cross, (0.33, 0.64, 0.28), 8, 10, [], None),
-    ("crescent", shape_crescent, (0.44, 0.68, 0.26), 4, 8, [], None),
-    ("terraces", shape_terraces, (0.38, 0.66, 0.30), 10, 10, [("FogZone", 4.8, 2.2), ("IceZone", -4.8, -2.2)],
-     terrace_plateau),
-    ("rounded triangle", shape_triangle, (0.48, 0.70, 0.32), 8, 10, [], None),
-    ("heart", shape_heart, (0.40, 0.76, 0.36), 8, 10, [], None),
+    Map("round", shape_round, (0.36, 0.72, 0.30), 9),
+    Map("oval", shape_oval, (0.42, 0.74, 0.28), 10, zones=[("IceZone", 4.6, 0.3)]),
+    Map("C-ring", shape_ring, (0.30, 0.66, 0.34), 8, taper=0.85),
+    Map("bays", shape_bays, (0.40, 0.70, 0.24), 8, zones=[("FogZone", -3.2, 3.6)]),
+    Map("two lobes", shape_lobes, (0.34, 0.70, 0.38), 8, zones=[("IceZone", -5.2, 0.6), ("FogZone", 5.3, -0.4)]),
+    Map("flower", shape_flower, (0.46, 0.74, 0.30), 10),
+    Map("cross", shape_cross, (0.33, 0.64, 0.28), 8),
+    Map("crescent", shape_crescent, (0.44, 0.68, 0.26), 6, items=8, taper=0.85),
+    Map("terraces", shape_terraces, (0.38, 0.66, 0.30), 10, zones=[("FogZone", 4.8, 2.2), ("IceZone", -4.8, -2.2)],
+        plateau=terrace_plateau),
+    Map("rounded triangle", shape_triangle, (0.48, 0.70, 0.32), 8),
+    Map("heart", shape_heart, (0.40, 0.76, 0.36), 8),
 ]
 
 
@@ -386,7 +396,8 @@ def marker(name, p):
 
 
 def map_template(index, spec):
-    label, shape, tint, landscapes, items, zones, plateau = spec
+    label, shape, tint, landscapes, items, zones, plateau = (spec.label, spec.shape, spec.tint, spec.landscapes,
+                                                              spec.items, spec.zones, spec.plateau)
     name = f"map{index}"
     poly = ccw(shape())
     if not is_simple(poly):
@@ -401,7 +412,7 @@ def map_template(index, spec):
     ground_children = [{
         "name": "underside",
         "position": [0, -0.35, 0],
-        "components": [renderer("island", {"outline": outline, "height": 3.2, "bottomScale": 0.3}, rock, False)],
+        "components": [renderer("island", {"outline": outline, "height": 3.2, "bottomScale": spec.taper}, rock, False)],
     }]
     if plateau:
         top = xz(ccw(plateau()))
@@ -552,7 +563,7 @@ def gallery(maps, only=None):
             kind = "art/Effects/Prefabs/gate" if k < 2 else "art/Prefabs/" + kinds[(k + i) % 5]
             roots.append({"template": kind, "name": f"map{i}_obstacle{k + 1}", "position": [r2(ox + x), 0, r2(oz + z)]})
     if only is None:
-        camera = {"position": [0, 86, -52], "rotation": [58, 0, 0], "fov": 50}
+        camera = {"position": [0, 64, -44], "rotation": [58, 0, 0], "fov": 50}
     else:
         camera = {"position": [0, 17, -15], "rotation": [50, 0, 0], "fov": 50}
     roots.insert(0, {
