@@ -396,10 +396,8 @@ def marker(name, p):
 
 
 def map_template(index, spec):
-    label, shape, tint, landscapes, items, zones, plateau = (spec.label, spec.shape, spec.tint, spec.landscapes,
-                                                              spec.items, spec.zones, spec.plateau)
-    name = f"map{index}"
-    poly = ccw(shape())
+    name, tint, zones = f"map{index}", spec.tint, spec.zones
+    poly = ccw(spec.shape())
     if not is_simple(poly):
         sys.exit(f"mapgen: {name}: the outline crosses itself")
     # Rounding to the stored precision must keep it simple too.
@@ -407,15 +405,15 @@ def map_template(index, spec):
     poly = [tuple(p) for p in outline]
     if not is_simple(poly):
         sys.exit(f"mapgen: {name}: the stored outline crosses itself")
-    starts, land, pos = place_markers(name, poly, landscapes, items, zones)
+    starts, land, pos = place_markers(name, poly, spec.landscapes, spec.items, zones)
     rock = tuple(0.55 * c for c in (1.0, 0.74, 0.52))
     ground_children = [{
         "name": "underside",
         "position": [0, -0.35, 0],
         "components": [renderer("island", {"outline": outline, "height": 3.2, "bottomScale": spec.taper}, rock, False)],
     }]
-    if plateau:
-        top = xz(ccw(plateau()))
+    if spec.plateau:
+        top = xz(ccw(spec.plateau()))
         light = tuple(min(1.0, c * 1.18) for c in tint)
         ground_children.append({
             "name": "plateau",
@@ -435,8 +433,7 @@ def map_template(index, spec):
         },
         {"name": "ItemLayer"},
         {"name": "LandLayer", "children": [
-            {"template": f"art/Prefabs/{t}", "name": f"{t[:-4].lower()}{k + 1}", "position": [x, 0, z]}
-            for k, (t, x, z) in enumerate(zones)]},
+            {"template": f"art/Prefabs/{t}", "name": t[:-4].lower(), "position": [x, 0, z]} for t, x, z in zones]},
     ]
     children += [marker(f"landscape{i + 1}", p) for i, p in enumerate(land)]
     children.append(marker("mainplayer", starts[0]))
@@ -449,13 +446,13 @@ def map_template(index, spec):
         "children": [{
             "name": "edge",
             "layer": "cc",
-            # The match scales this node by 10 in height: the wall reaches from -5 to +5.
+            # The match scales the collider node by 10 in height: the wall reaches from -5 to +5.
             "position": [0, -0.5, 0],
             "components": [{"type": "MeshCollider", "mesh": "ringWall",
                             "meshParams": {"outline": outline, "thickness": EDGE_THICKNESS, "height": 1}}],
         }],
     }
-    info = dict(label=label, landscapes=len(land), items=len(pos), zones=[z[0] for z in zones],
+    info = dict(label=spec.label, landscapes=len(land), items=len(pos), zones=[z[0] for z in zones],
                 width=max(p[0] for p in poly) - min(p[0] for p in poly),
                 depth=max(p[1] for p in poly) - min(p[1] for p in poly), area=signed_area(poly),
                 markers=dict(land=land, starts=starts),
