@@ -22,7 +22,7 @@ using HostValue = std::variant<bool, std::int32_t, std::int64_t, float, double, 
 
 // The bridge into the host: a class by its full name, a static object field of it, and a call
 // of an instance method by name with boxed arguments and no result. Calls on empty handles do
-// nothing. Off the device there is no host: the desktop bridge hands out empty handles.
+// nothing. Off the device the desktop bridge stands in for the host (see below).
 class HostBridge {
 public:
     // The engine's player class on the host and its static field holding the current activity.
@@ -44,12 +44,17 @@ public:
     static void install(HostBridge* bridge);
 };
 
-// Off the device: no classes, no objects, no calls.
+// Off the device: the player class and its activity exist, and the activity's "shake" (one
+// integer, in milliseconds) rumbles the first connected game controller while the game has a
+// window. Its other methods do nothing; other classes and fields are not there.
 class DesktopHostBridge final : public HostBridge {
 public:
-    HostHandle findClass(std::string_view) override { return {}; }
-    HostHandle getStaticObjectField(HostHandle, std::string_view) override { return {}; }
-    void callVoid(HostHandle, std::string_view, const std::vector<HostValue>&) override {}
+    static constexpr HostHandle kPlayer{1};
+    static constexpr HostHandle kActivity{2};
+
+    HostHandle findClass(std::string_view qualifiedName) override;
+    HostHandle getStaticObjectField(HostHandle hostClass, std::string_view field) override;
+    void callVoid(HostHandle object, std::string_view method, const std::vector<HostValue>& args) override;
 };
 
 }  // namespace engine
