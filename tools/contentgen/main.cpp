@@ -273,6 +273,28 @@ bool winPictures(const fs::path& out) {
     return ok;
 }
 
+// The countdown's two words: "准备" on a blue badge, then "开始!" bursting out of an orange star.
+bool countdownPictures(const fs::path& out) {
+    bool ok = true;
+    Image ready(480, 220);
+    ready.fill(roundedRect({10, 18}, {470, 212}, 60), rgb(20, 60, 140, 0.9f));
+    ready.fill(roundedRect({10, 8}, {470, 200}, 60), verticalGradient(rgb(110, 190, 255), rgb(40, 110, 230), 8, 200));
+    ready.fill(roundedRect({34, 22}, {446, 70}, 24), rgb(255, 255, 255, 0.25f));
+    ready.text("准备", 112, {240, 104}, rgb(255, 255, 255), 5.0f, rgb(20, 60, 140));
+    const fs::path readyFile = out / "UIPic/ready.png";
+    ok &= report(ready.save(readyFile), readyFile);
+
+    Image go(480, 360);
+    const vec2 centre(240, 180);
+    go.fill(polygon(star(centre, 176, 118, 12)), rgb(190, 70, 0));
+    go.fill(polygon(star(centre, 164, 108, 12)), verticalGradient(rgb(255, 220, 80), rgb(255, 120, 20), 16, 344));
+    go.fill(circle(centre, 96), rgb(255, 245, 200, 0.35f));
+    go.text("开始!", 104, centre, rgb(255, 255, 255), 5.0f, rgb(190, 50, 0));
+    const fs::path goFile = out / "UIPic/go.png";
+    ok &= report(go.save(goFile), goFile);
+    return ok;
+}
+
 // The start scene's title: the game's name in big round letters with a drop shadow, its English
 // name on a ribbon below, and a few sparkles; transparent around, to float over the sea.
 bool titlePicture(const fs::path& out) {
@@ -308,6 +330,7 @@ int main(int argc, char** argv) {
     ok &= rankBadges(out);
     ok &= buttons(out);
     ok &= winPictures(out);
+    ok &= countdownPictures(out);
     ok &= titlePicture(out);
     ok &= music(out);
     engine::TextRasterizer::get().shutdown();
