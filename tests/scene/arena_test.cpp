@@ -10,25 +10,19 @@
 
 namespace {
 
-// A started match whose cars stand still, so that clocks and places can be watched alone.
+// A started match with the player alone and still, so that clocks and places can be watched.
 class Arena : public MatchFixture {
 protected:
     void SetUp() override {
         GameController::instance().playerName = "Tom";
         GameController::instance().useMapIndex = 0;
         enterMatchScene();
-        pressStart();
-        runUntilPlaying();
-        runSeconds(1.2f);  // the last bots show a second after the start
-        // Only the player's car stays, still, in the middle of the round island: the clocks
-        // run on with nobody falling.
-        for (PlayerCell* c : cars()) {
-            c->car.isStart = false;
-            c->body()->setVelocity(glm::vec3(0.0f));
+        startStillMatch();
+        // Only the player's car stays, in the middle of the round island: the clocks run on
+        // with nobody falling.
+        for (PlayerCell* c : cars())
             if (!c->car.isMySelf) c->node().setActive(false);
-        }
         me()->node().setPosition({0.0f, 0.05f, 0.0f});
-        GameController::instance().AIStartMove = false;
     }
     // Play time so far, as the arena counts it.
     float playTime() { return GameController::instance().gameLimitTime; }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "car/PlayerCell.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/animation/Animator.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -21,14 +20,7 @@ protected:
         GameController::instance().playerName = "Tom";
         GameController::instance().playerLevel = 12;
         enterMatchScene();
-        pressStart();
-        runUntilPlaying();
-        for (PlayerCell* c : cars()) {
-            c->car.isStart = false;
-            c->body()->setVelocity(glm::vec3(0.0f));
-        }
-        GameController::instance().AIStartMove = false;
-        runSeconds(1.2f);  // the last bots show a second after the start
+        startStillMatch();
         host.calls.clear();
     }
     // Into the water, as a push over the edge would put it.

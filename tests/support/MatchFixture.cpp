@@ -4,6 +4,7 @@
 
 #include "car/PlayerCell.h"
 #include "engine/input/Gestures.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/UiInput.h"
 #include "match/GameController.h"
@@ -51,6 +52,17 @@ void MatchFixture::pressStart() { pre().startBtn->click(); }
 void MatchFixture::runUntilPlaying() {
     for (int i = 0; i < 250 && GameController::instance().isOver; ++i) frames(1);
     ASSERT_FALSE(GameController::instance().isOver) << "the match did not start";
+}
+
+void MatchFixture::startStillMatch() {
+    pressStart();
+    runUntilPlaying();
+    GameController::instance().AIStartMove = false;
+    for (PlayerCell* c : cars()) {
+        c->car.isStart = false;
+        c->body()->setVelocity(glm::vec3(0.0f));
+    }
+    runSeconds(1.2f);  // the last bots show a second after the start
 }
 
 void MatchFixture::runSeconds(float seconds, float frameTime) { engine().runFor(seconds, frameTime); }

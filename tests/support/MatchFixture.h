@@ -36,6 +36,9 @@ protected:
     void pressStart();
     // Frames until the match has started (at most 5 s of game time).
     void runUntilPlaying();
+    // Starts a match and stops every car where it stands, once all are shown, so that a test
+    // decides who moves and who falls; the match clocks run on.
+    void startStillMatch();
     // Frames of `frameTime` until `seconds` of game time have passed.
     void runSeconds(float seconds, float frameTime = kFrame);
     // A swipe through the gesture service, as a finger makes it.
