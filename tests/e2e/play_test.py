@@ -24,7 +24,9 @@ import tempfile
 import time
 
 SKIP = 77
-WIDTH, HEIGHT = 1024, 576
+# The window fills the X screen; BUMPER_PLAY_SIZE=WxH plays at another size (the checks follow
+# the layout there; a portrait screen narrows the 3D view, so not every car may be seen).
+WIDTH, HEIGHT = (int(v) for v in os.environ.get("BUMPER_PLAY_SIZE", "1024x576").split("x"))
 SCALE = min(WIDTH / 1280, HEIGHT / 720)
 
 # The match is played with the island's obstacles left out (no tree hides a car from the count,
@@ -252,16 +254,23 @@ class Game:
         for t in TUNING:
             cmd += ["--set", t]
         self.proc = subprocess.Popen(cmd + list(extra), env=env, stdout=self.log_file, stderr=subprocess.STDOUT)
-        r = display.run("xdotool", "search", "--sync", "--name", "^Bumper Island$", timeout=30)
+        try:
+            self.window = self.find_window()
+        except BaseException:
+            self.close()
+            raise
+
+    def find_window(self):
+        r = self.display.run("xdotool", "search", "--sync", "--name", "^Bumper Island$", timeout=30)
         ids = r.stdout.decode().split()
         if not ids:
             raise Failed("the game's window did not appear")
-        self.window = ids[0]
-        geometry = display.xdotool("getwindowgeometry", "--shell", self.window)
+        geometry = self.display.xdotool("getwindowgeometry", "--shell", ids[0])
         g = dict(line.split("=", 1) for line in geometry.split())
         if (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])) != (0, 0, WIDTH, HEIGHT):
             raise Failed("the window is not where the layout was worked out for: " + geometry)
-        display.xdotool("windowfocus", "--sync", self.window)
+        self.display.xdotool("windowfocus", "--sync", ids[0])
+        return ids[0]
 
     def running(self):
         return self.proc.poll() is None
