@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets/JsonText.h"
 #include "engine/assets/TemplateBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,13 @@
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
+
+namespace {
+
+// Our largest file is a few kilobytes; a content file of this size is not ours.
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
+}  // namespace
 
 Assets::Assets() {
     // BUMPER_ASSETS points an installed or moved game at its data.
@@ -63,6 +71,11 @@ const nlohmann::json* Assets::loadJson(std::string_view path) {
             log::error(std::string(path) + ": resource not found");
             return nullptr;
         }
+        std::error_code ec;
+        if (std::filesystem::file_size(*file, ec) > kMaxFileBytes && !ec) {
+            log::error(std::string(path) + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+            return nullptr;
+        }
         std::ifstream in(*file, std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();
@@ -72,11 +85,16 @@ const nlohmann::json* Assets::loadJson(std::string_view path) {
         }
         text = buffer.str();
     }
-    auto parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
-    if (parsed->is_discarded()) {
+    ParsedJson read = parseJson(text);
+    if (read.tooDeep) {
+        log::error(std::string(path) + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        return nullptr;
+    }
+    if (read.value.is_discarded()) {
         log::error(std::string(path) + ": malformed JSON");
         return nullptr;
     }
+    auto parsed = std::make_shared<nlohmann::json>(std::move(read.value));
     const nlohmann::json* result = parsed.get();
     cache_[std::string(path)] = std::move(parsed);
     return result;
@@ -87,6 +105,7 @@ std::unique_ptr<Node> Assets::build(std::string_view path) {
     if (!data) return nullptr;
     TemplateBuilder builder(*this, std::string(path));
     std::unique_ptr<Node> root = builder.buildTemplate(*data);
+    reportProblems(builder.problems());
     if (!root) log::error(builder.error());
     return root;
 }
@@ -113,12 +132,19 @@ bool Assets::instantiateScene(std::string_view path, Scene& scene) {
     if (!data) return false;
     TemplateBuilder builder(*this, std::string(path));
     std::vector<std::unique_ptr<Node>> roots = builder.buildScene(*data);
+    reportProblems(builder.problems());
     if (builder.failed()) {
         log::error(builder.error());
         return false;
     }
     scene.addRoots(std::move(roots));
     return true;
+}
+
+// A template is built again for every instance; its problems are told once.
+void Assets::reportProblems(const std::vector<std::string>& problems) {
+    for (const std::string& line : problems)
+        if (reported_.insert(line).second) log::error(line);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ public:
     std::optional<std::filesystem::path> locate(std::string_view path, std::string_view extension) const;
     bool exists(std::string_view path) const;
 
-    // The parsed JSON of a resource, or null (after one error line). Parses are kept.
+    // The parsed JSON of a resource, or null (after one error line). Parses are kept. A file
+    // that nests deeper than kMaxJsonDepth (JsonText.h) is refused.
     const nlohmann::json* loadJson(std::string_view path);
 
     // A new instance of the template under parent (null: a root of the active scene), or null.
@@ -46,9 +48,12 @@ public:
     static bool isSafePath(std::string_view path);
 
 private:
+    void reportProblems(const std::vector<std::string>& problems);
+
     std::vector<std::filesystem::path> roots_;
     std::map<std::string, std::string, std::less<>> inline_;
     std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache_;
+    std::set<std::string, std::less<>> reported_;
 };
 
 }  // namespace engine

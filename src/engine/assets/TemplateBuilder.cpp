@@ -1,5 +1,12 @@
 #include "engine/assets/TemplateBuilder.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <set>
 
 #include "engine/assets/Assets.h"
@@ -16,13 +23,45 @@ using nlohmann::json;
 // Templates may nest other templates; a loop of them would never end.
 constexpr int kMaxNesting = 16;
 
-bool readVector(const json& j, float* out, int n) {
+// A number as it fits a float, or nothing (1e39 is no float).
+std::optional<float> asFloat(const json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > FLT_MAX) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+bool readVector(const json& j, float* out, int n, Range range = Fields::kAnyFloat) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
+    float read[4];
     for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
+        const std::optional<float> v = asFloat(j[static_cast<std::size_t>(i)]);
+        if (!v || !range.contains(*v)) return false;
+        read[i] = *v;
     }
+    std::copy(read, read + n, out);
     return true;
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", v);
+    return text;
+}
+
+std::string vectorText(const float* v, int n) {
+    std::string text = "[";
+    for (int i = 0; i < n; ++i) text += (i ? ", " : "") + number(static_cast<double>(v[i]));
+    return text + "]";
+}
+
+// What a number field takes, for the line about a value outside it.
+std::string rangeText(Range r, bool integer) {
+    if (integer && r.min == Fields::kAnyInt.min && r.max == Fields::kAnyInt.max) return "an integer of 32 bits";
+    if (!integer && r.min == Fields::kAnyFloat.min && r.max == Fields::kAnyFloat.max) return "a number a float can hold";
+    const std::string kind = integer ? "an integer " : "a number ";
+    if (r.aboveMin) return kind + "above " + number(r.min) + " and at most " + number(r.max);
+    return kind + "from " + number(r.min) + " to " + number(r.max);
 }
 
 }  // namespace
@@ -33,35 +72,61 @@ public:
     JsonFieldReader(TemplateBuilder& builder, const json& object, std::string type)
         : builder_(builder), object_(object), type_(std::move(type)) {}
 
+    using Fields::field;
+
     void field(std::string_view name, bool& v) override {
-        if (const json* j = take(name)) j->is_boolean() ? void(v = j->get<bool>()) : wrong(name, "true or false");
+        const json* j = take(name);
+        if (!j) return;
+        if (j->is_boolean()) v = j->get<bool>();
+        else keep(name, "true or false", v ? "true" : "false");
     }
-    void field(std::string_view name, int& v) override {
-        if (const json* j = take(name)) j->is_number_integer() ? void(v = j->get<int>()) : wrong(name, "an integer");
+    void field(std::string_view name, int& v, Range range) override {
+        assert(range.min >= kAnyInt.min && range.max <= kAnyInt.max);
+        const json* j = take(name);
+        if (!j) return;
+        if (j->is_number_integer()) {
+            // Read as 64 bits: narrowing first would turn 2^32 + 3 into 3.
+            const double d = j->is_number_unsigned() ? static_cast<double>(j->get<std::uint64_t>())
+                                                     : static_cast<double>(j->get<std::int64_t>());
+            if (range.contains(d)) {
+                v = static_cast<int>(j->get<std::int64_t>());
+                return;
+            }
+            return keep(name, rangeText(range, true) + ", not " + j->dump(), std::to_string(v));
+        }
+        keep(name, rangeText(range, true), std::to_string(v));
     }
-    void field(std::string_view name, float& v) override {
-        if (const json* j = take(name)) j->is_number() ? void(v = j->get<float>()) : wrong(name, "a number");
+    void field(std::string_view name, float& v, Range range) override {
+        const json* j = take(name);
+        if (!j) return;
+        const std::optional<float> read = asFloat(*j);
+        if (read && range.contains(static_cast<double>(*read))) {
+            v = *read;
+            return;
+        }
+        keep(name, rangeText(range, false) + (j->is_number() ? ", not " + j->dump() : ""), number(static_cast<double>(v)));
     }
     void field(std::string_view name, std::string& v) override {
-        if (const json* j = take(name)) j->is_string() ? void(v = j->get<std::string>()) : wrong(name, "a string");
+        const json* j = take(name);
+        if (!j) return;
+        if (j->is_string()) v = j->get<std::string>();
+        else keep(name, "a text", json(v).dump(-1, ' ', false, json::error_handler_t::replace));
     }
-    void field(std::string_view name, glm::vec2& v) override { vector(name, &v.x, 2); }
-    void field(std::string_view name, glm::vec3& v) override { vector(name, &v.x, 3); }
-    void field(std::string_view name, glm::vec4& v) override { vector(name, &v.x, 4); }
+    void field(std::string_view name, glm::vec2& v) override { vector(name, &v.x, 2, kAnyFloat); }
+    void field(std::string_view name, glm::vec3& v, Range range) override { vector(name, &v.x, 3, range); }
+    void field(std::string_view name, glm::vec4& v) override { vector(name, &v.x, 4, kAnyFloat); }
     void field(std::string_view name, std::vector<std::string>& v) override {
         const json* j = take(name);
         if (!j) return;
-        if (!j->is_array()) return wrong(name, "a list of strings");
+        const bool strings = j->is_array() && std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_string(); });
+        if (!strings) return keep(name, "a list of texts", json(v).dump(-1, ' ', false, json::error_handler_t::replace));
         v.clear();
-        for (const json& item : *j) {
-            if (!item.is_string()) return wrong(name, "a list of strings");
-            v.push_back(item.get<std::string>());
-        }
+        for (const json& item : *j) v.push_back(item.get<std::string>());
     }
+    // The whole file was refused at read if it nested too deep, so this copy stays shallow.
     void field(std::string_view name, json& v) override {
         if (const json* j = take(name)) v = *j;
     }
-
     // Keys that no field took are typing mistakes in the data.
     void checkAllUsed() {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
@@ -108,9 +173,19 @@ private:
         return &*it;
     }
 
-    void vector(std::string_view name, float* out, int n) {
+    void vector(std::string_view name, float* out, int n, Range range) {
         const json* j = take(name);
-        if (j && !readVector(*j, out, n)) wrong(name, "a list of " + std::to_string(n) + " numbers");
+        if (!j || readVector(*j, out, n, range)) return;
+        std::string expected = "a list of " + std::to_string(n) + " numbers";
+        if (range.min != kAnyFloat.min || range.max != kAnyFloat.max)
+            expected += ", each " + rangeText(range, false).substr(std::string("a number ").size());
+        keep(name, expected, vectorText(out, n));
+    }
+
+    // A field given what it cannot take keeps its default, and the build goes on.
+    void keep(std::string_view name, const std::string& expected, const std::string& fallback) {
+        builder_.note("component " + type_ + " field '" + std::string(name) + "' must be " + expected +
+                      "; using the default " + fallback);
     }
 
     void wrong(std::string_view name, const std::string& expected) {
@@ -123,15 +198,17 @@ private:
     std::set<std::string, std::less<>> used_;
 };
 
-TemplateBuilder::TemplateBuilder(Assets& assets, std::string path, int depth)
-    : assets_(assets), path_(std::move(path)), depth_(depth) {}
+TemplateBuilder::TemplateBuilder(Assets& assets, std::string path, int nesting, int nodeDepth)
+    : assets_(assets), path_(std::move(path)), nesting_(nesting), nodeDepth_(nodeDepth) {}
 
 void TemplateBuilder::fail(std::string problem) {
     if (error_.empty()) error_ = path_ + ": " + problem;
 }
 
+void TemplateBuilder::note(std::string problem) { problems_.push_back(path_ + ": " + problem); }
+
 std::unique_ptr<Node> TemplateBuilder::buildTemplate(const json& j) {
-    std::unique_ptr<Node> root = buildNode(j);
+    std::unique_ptr<Node> root = buildNode(j, nodeDepth_ + 1);
     if (failed()) return nullptr;
     resolveReferences({root.get()}, false);
     if (failed()) return nullptr;
@@ -146,7 +223,7 @@ std::vector<std::unique_ptr<Node>> TemplateBuilder::buildScene(const json& j) {
     }
     std::vector<Node*> tops;
     for (const json& entry : j["roots"]) {
-        roots.push_back(buildNode(entry));
+        roots.push_back(buildNode(entry, nodeDepth_ + 1));
         if (failed()) return {};
         tops.push_back(roots.back().get());
     }
@@ -155,12 +232,17 @@ std::vector<std::unique_ptr<Node>> TemplateBuilder::buildScene(const json& j) {
     return roots;
 }
 
-std::unique_ptr<Node> TemplateBuilder::buildNode(const json& j) {
+std::unique_ptr<Node> TemplateBuilder::buildNode(const json& j, int depth) {
     if (!j.is_object()) {
         fail("a node must be a JSON object");
         return nullptr;
     }
-    if (j.contains("template")) return buildInstance(j);
+    // Building, destroying and walking a node tree all recurse once per level.
+    if (depth > kMaxNodeDepth) {
+        fail("nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+        return nullptr;
+    }
+    if (j.contains("template")) return buildInstance(j, depth);
 
     static const std::set<std::string, std::less<>> keys = {"name",  "tag",        "layer",   "active", "position",
                                                             "rotation", "scale", "components", "children"};
@@ -179,7 +261,7 @@ std::unique_ptr<Node> TemplateBuilder::buildNode(const json& j) {
             return nullptr;
         }
         for (const json& c : j["children"]) {
-            std::unique_ptr<Node> child = buildNode(c);
+            std::unique_ptr<Node> child = buildNode(c, depth + 1);
             if (failed()) return nullptr;
             node->addChild(std::move(child));
         }
@@ -187,13 +269,13 @@ std::unique_ptr<Node> TemplateBuilder::buildNode(const json& j) {
     return node;
 }
 
-std::unique_ptr<Node> TemplateBuilder::buildInstance(const json& j) {
+std::unique_ptr<Node> TemplateBuilder::buildInstance(const json& j, int depth) {
     if (!j["template"].is_string()) {
         fail("\"template\" must be a resource path");
         return nullptr;
     }
     const std::string inner = j["template"].get<std::string>();
-    if (depth_ >= kMaxNesting) {
+    if (nesting_ >= kMaxNesting) {
         fail("templates nest too deep at '" + inner + "' (a template that contains itself?)");
         return nullptr;
     }
@@ -202,8 +284,10 @@ std::unique_ptr<Node> TemplateBuilder::buildInstance(const json& j) {
         fail("cannot instance template '" + inner + "'");
         return nullptr;
     }
-    TemplateBuilder nested(assets_, inner, depth_ + 1);
+    // Its root stands where the instance does.
+    TemplateBuilder nested(assets_, inner, nesting_ + 1, depth - 1);
     std::unique_ptr<Node> node = nested.buildTemplate(*data);
+    problems_.insert(problems_.end(), nested.problems_.begin(), nested.problems_.end());
     if (nested.failed()) {
         error_ = nested.error();
         return nullptr;

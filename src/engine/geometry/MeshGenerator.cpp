@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
@@ -14,23 +16,34 @@ using nlohmann::json;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxSegments = 256;
+// Ear clipping takes time of the cube of the points; our islands have about a hundred.
+constexpr std::size_t kMaxOutlinePoints = 1024;
+
+// A number that fits a float: 1e39 is no size.
+std::optional<float> finite(const json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
 
 // Parameter readers: an absent key gives the default, a present key of the wrong kind or out of
 // range fails the whole mesh (nullopt).
 std::optional<float> positive(const json& p, const char* key, float fallback) {
     if (!p.is_object() || !p.contains(key)) return fallback;
-    if (!p[key].is_number()) return std::nullopt;
-    const float v = p[key].get<float>();
-    if (!(v > 0.0f) || !std::isfinite(v)) return std::nullopt;
+    const std::optional<float> v = finite(p[key]);
+    if (!v || !(*v > 0.0f)) return std::nullopt;
     return v;
 }
 
 std::optional<int> segments(const json& p, const char* key, int fallback, int minimum) {
     if (!p.is_object() || !p.contains(key)) return fallback;
-    if (!p[key].is_number_integer()) return std::nullopt;
-    const int v = p[key].get<int>();
+    // Compared before narrowing: 2^32 + 3 is not 3.
+    if (!p[key].is_number_integer() || (p[key].is_number_unsigned() && p[key].get<std::uint64_t>() > kMaxSegments))
+        return std::nullopt;
+    const std::int64_t v = p[key].get<std::int64_t>();
     if (v < minimum || v > kMaxSegments) return std::nullopt;
-    return v;
+    return static_cast<int>(v);
 }
 
 template <int N>
@@ -40,9 +53,9 @@ std::optional<glm::vec<N, float>> size(const json& p, glm::vec<N, float> fallbac
     if (!s.is_array() || s.size() != N) return std::nullopt;
     glm::vec<N, float> out;
     for (int i = 0; i < N; ++i) {
-        const json& e = s[static_cast<std::size_t>(i)];
-        if (!e.is_number() || !(e.get<float>() > 0.0f)) return std::nullopt;
-        out[i] = e.get<float>();
+        const std::optional<float> e = finite(s[static_cast<std::size_t>(i)]);
+        if (!e || !(*e > 0.0f)) return std::nullopt;
+        out[i] = *e;
     }
     return out;
 }
@@ -69,12 +82,13 @@ bool isSimple(const std::vector<glm::vec2>& poly) {
 // A polygon as [[x, z], ...]; at least three points, all finite.
 std::optional<std::vector<glm::vec2>> outline(const json& p) {
     if (!p.is_object() || !p.contains("outline") || !p["outline"].is_array()) return std::nullopt;
+    if (p["outline"].size() > kMaxOutlinePoints) return std::nullopt;
     std::vector<glm::vec2> points;
     for (const json& e : p["outline"]) {
-        if (!e.is_array() || e.size() != 2 || !e[0].is_number() || !e[1].is_number()) return std::nullopt;
-        const glm::vec2 v(e[0].get<float>(), e[1].get<float>());
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return std::nullopt;
-        points.push_back(v);
+        if (!e.is_array() || e.size() != 2) return std::nullopt;
+        const std::optional<float> x = finite(e[0]), z = finite(e[1]);
+        if (!x || !z) return std::nullopt;
+        points.emplace_back(*x, *z);
     }
     if (points.size() < 3 || !isSimple(points)) return std::nullopt;
     return points;

@@ -1,6 +1,5 @@
 #include "engine/physics/Collider.h"
 
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Engine.h"
@@ -10,6 +9,11 @@
 namespace engine {
 
 namespace {
+
+// Sizes from data, in world units: the island is some tens across.
+constexpr Range kExtent = Range::positive(1e4);
+constexpr Range kPlace{-1e5, 1e5};
+
 std::uint32_t nextSerial() {
     static std::uint32_t counter = 0;
     return ++counter;
@@ -52,9 +56,9 @@ void Collider::shapeChanged() {
 
 void Collider::reflect(Fields& f) {
     f.field("isTrigger", isTrigger_);
-    f.field("center", center_);
-    f.field("friction", friction_);
-    f.field("restitution", restitution_);
+    f.field("center", center_, kPlace);
+    f.field("friction", friction_, Range{0, 100});
+    f.field("restitution", restitution_, Range{0, 1});
 }
 
 void Collider::onEnable() {
@@ -87,7 +91,7 @@ ShapeDesc SphereCollider::shape() const {
 
 void SphereCollider::reflect(Fields& f) {
     Collider::reflect(f);
-    f.field("radius", radius_);
+    f.field("radius", radius_, kExtent);
 }
 
 void BoxCollider::setSize(glm::vec3 size) {
@@ -104,7 +108,7 @@ ShapeDesc BoxCollider::shape() const {
 
 void BoxCollider::reflect(Fields& f) {
     Collider::reflect(f);
-    f.field("size", size_);
+    f.field("size", size_, kExtent);
 }
 
 void CapsuleCollider::setRadius(float radius) {
@@ -128,9 +132,9 @@ ShapeDesc CapsuleCollider::shape() const {
 
 void CapsuleCollider::reflect(Fields& f) {
     Collider::reflect(f);
-    f.field("radius", radius_);
-    f.field("height", height_);
-    f.field("direction", direction_);
+    f.field("radius", radius_, kExtent);
+    f.field("height", height_, kExtent);
+    f.field("direction", direction_, Range{0, 2});
 }
 
 void CylinderCollider::setRadius(float radius) {
@@ -153,8 +157,8 @@ ShapeDesc CylinderCollider::shape() const {
 
 void CylinderCollider::reflect(Fields& f) {
     Collider::reflect(f);
-    f.field("radius", radius_);
-    f.field("height", height_);
+    f.field("radius", radius_, kExtent);
+    f.field("height", height_, kExtent);
 }
 
 void MeshCollider::setMesh(std::string mesh, nlohmann::json params) {

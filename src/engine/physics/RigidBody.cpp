@@ -63,12 +63,12 @@ void RigidBody::changed() {
 }
 
 void RigidBody::reflect(Fields& f) {
-    f.field("mass", mass_);
+    f.field("mass", mass_, Range::positive(1e6));
     f.field("useGravity", useGravity_);
     f.field("isKinematic", isKinematic_);
     f.field("freezeRotation", freezeRotation_);
-    f.field("drag", drag_);
-    f.field("velocity", velocity_);
+    f.field("drag", drag_, Range{0, 1});
+    f.field("velocity", velocity_, Range{-1e4, 1e4});
 }
 
 void RigidBody::onEnable() { Engine::current().physics().bodyChanged(*this); }

@@ -14,6 +14,10 @@ namespace engine {
 
 namespace {
 
+// An effect's counts and sizes from data stay within these.
+constexpr double kMaxParticles = 10000;
+constexpr double kMaxExtent = 10000;
+
 // Effects draw from their own little generator so that a seeded match does not change with the
 // number of sparks on screen.
 std::uint32_t nextSeed() {
@@ -30,18 +34,19 @@ glm::vec4 hue(float h) {
 }  // namespace
 
 void ParticleEffect::reflect(Fields& f) {
-    f.field("duration", duration);
-    f.field("lifetime", lifetime);
-    f.field("startSize", startSize);
-    f.field("endSize", endSize);
+    // An endless shower is written as a very long one.
+    f.field("duration", duration, Range{0, 1e9});
+    f.field("lifetime", lifetime, Range::positive(3600));
+    f.field("startSize", startSize, Range{0, kMaxExtent});
+    f.field("endSize", endSize, Range{0, kMaxExtent});
     f.field("startColor", startColor);
     f.field("endColor", endColor);
     f.field("rainbow", rainbow);
-    f.field("gravity", gravity);
-    f.field("speedMin", speedMin);
-    f.field("speedMax", speedMax);
-    f.field("drag", drag);
-    f.field("maxParticles", maxParticles);
+    f.field("gravity", gravity, Range{-kMaxExtent, kMaxExtent});
+    f.field("speedMin", speedMin, Range{0, kMaxExtent});
+    f.field("speedMax", speedMax, Range{0, kMaxExtent});
+    f.field("drag", drag, Range{0, 1000});
+    f.field("maxParticles", maxParticles, Range{0, kMaxParticles});
 }
 
 void ParticleEffect::onStart() {
@@ -99,7 +104,7 @@ float ParticleEffect::sizeOf(const Particle& p) const {
 
 void BurstEffect::reflect(Fields& f) {
     ParticleEffect::reflect(f);
-    f.field("count", count);
+    f.field("count", count, Range{0, kMaxParticles});
     f.field("upwardOnly", upwardOnly);
 }
 
@@ -115,13 +120,14 @@ void BurstEffect::emit(float) {
 
 void ShowerEffect::reflect(Fields& f) {
     ParticleEffect::reflect(f);
-    f.field("rate", rate);
-    f.field("radius", radius);
-    f.field("height", height);
+    f.field("rate", rate, Range{0, kMaxParticles});
+    f.field("radius", radius, Range{0, kMaxExtent});
+    f.field("height", height, Range{-kMaxExtent, kMaxExtent});
 }
 
 void ShowerEffect::emit(float dt) {
-    owed_ += rate * dt;
+    // A long frame owes no more than the effect can hold.
+    owed_ = std::min(owed_ + rate * dt, static_cast<float>(maxParticles) + 1.0f);
     while (owed_ >= 1.0f) {
         owed_ -= 1.0f;
         const float a = random(0.0f, 6.2831853f), r = radius * std::sqrt(random(0.0f, 1.0f));
@@ -132,8 +138,8 @@ void ShowerEffect::emit(float dt) {
 
 void SplashEffect::reflect(Fields& f) {
     ParticleEffect::reflect(f);
-    f.field("count", count);
-    f.field("coneAngle", coneAngle);
+    f.field("count", count, Range{0, kMaxParticles});
+    f.field("coneAngle", coneAngle, Range{0, 90});
 }
 
 void SplashEffect::emit(float) {

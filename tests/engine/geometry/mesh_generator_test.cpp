@@ -136,9 +136,29 @@ TEST(MeshGenerator, RefusesUnknownNamesAndBadParameters) {
         {"island", R"({"outline": [[0, 0], [1, 1], [1, 0], [0, 1]]})"},  // crosses itself
         {"ringWall", R"({"outline": [[0, 0], [0, 0], [1, 0]]})"},
         {"box", "[1, 2, 3]"},
+        // Counts and sizes are checked before they are narrowed: these would wrap to 3 and to inf.
+        {"sphere", R"({"segments": 4294967299})"},
+        {"cylinder", R"({"segments": 18446744073709551615})"},
+        {"sphere", R"({"segments": 3.5})"},
+        {"sphere", R"({"radius": 1e39})"},
+        {"box", R"({"size": [1, 1e39, 1]})"},
+        {"island", R"({"outline": [[0, 0], [1e39, 0], [0, 1]]})"},
     };
     for (const auto& [name, params] : cases)
         EXPECT_FALSE(engine::generateMesh(name, json::parse(params)).has_value()) << name << " " << params;
+}
+
+TEST(MeshGenerator, RefusesOutlinesWithMorePointsThanItCanClipInTime) {
+    auto circleOf = [](int points) {
+        json outline = json::array();
+        for (int i = 0; i < points; ++i) {
+            const double a = 6.283185307179586 * i / points;
+            outline.push_back({10 * std::cos(a), 10 * std::sin(a)});
+        }
+        return json{{"outline", outline}};
+    };
+    EXPECT_TRUE(engine::generateMesh("island", circleOf(1024)).has_value());
+    EXPECT_FALSE(engine::generateMesh("island", circleOf(1025)).has_value());
 }
 
 TEST(MeshGenerator, DefaultsWhenParametersAreLeftOut) {
