@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "engine/core/Signal.h"
 
 namespace engine {
 
@@ -16,10 +20,14 @@ namespace engine {
 // The store is process-wide; until open() is called it lives in memory only.
 class Settings {
 public:
+    using Clock = std::chrono::steady_clock;
+
     static Settings& get();
 
-    // Loads the file (a missing file is an empty store). A corrupt or unreadable file gives one
-    // error line, is kept aside as "<file>.corrupt", and the store starts empty.
+    // Loads the file (a missing file is an empty store). A file that is not a JSON object is
+    // corrupt: one error line, it is kept aside as "<file>.corrupt", and the store starts empty.
+    // A file that is there but cannot be read (permissions, a folder) is not corrupt: one line
+    // says why, the store starts empty for this run, and nothing is saved over that file.
     void open(std::filesystem::path file);
     // Back to an empty store in memory, not tied to a file (tests).
     void reset();
@@ -30,34 +38,65 @@ public:
     static constexpr const char* kFileName = "settings.json";
 
     bool hasKey(std::string_view key) const;
-    // A key that is absent, or holds the other type, reads as the default.
+    // A key that is absent, or holds the other type, reads as the default. So does one that
+    // holds what the store cannot mean (an integer beyond 32 bits, a fraction, a list...): the
+    // file is told about in one line when it is read, and such a value is kept in the file,
+    // exactly as it was written, until the key is set or deleted.
     int getInt(std::string_view key, int defaultValue = 0) const;
     std::string getString(std::string_view key, std::string defaultValue = "") const;
     void setInt(std::string_view key, int value);
     void setString(std::string_view key, std::string value);
     void deleteKey(std::string_view key);
 
-    // Writes the store now, atomically: a crash during a save leaves the old file whole.
+    // Writes the store now, atomically and durably: a crash or a power loss during a save leaves
+    // the old file or the new one, whole. A failure keeps the changes for a later attempt and
+    // gives one error line per kind of failure.
     bool save();
-    // Saves unsaved writes that are at least this old; called once per frame.
+    // Saves unsaved writes that are at least the autosave delay old; called once per frame.
+    // After a failed save it tries again a few times, less and less often, then once a minute,
+    // or after the next change.
     void tick();
     // Saves unsaved writes now (exit, going to the background).
     void flush();
     bool hasUnsavedChanges() const { return dirty_; }
 
+    // The player's choices cannot be kept: the last save failed, or the file is not saved over.
+    bool cannotSave() const { return failures_ > 0 || heldBack_; }
+    // Saves that failed in a row; 0 again after one succeeds.
+    int failedSaves() const { return failures_; }
+    // The first time in a run that a save fails or is held back, so the game can tell the player.
+    Signal<> saveFailed;
+
     // How old an unsaved write must be before tick() saves it.
     void setAutosaveDelay(std::chrono::milliseconds delay) { autosaveDelay_ = delay; }
+    // The time of the store's retries (tests).
+    void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
 
 private:
+    // A value from the file that the store cannot mean, as its exact text there.
+    struct Foreign {
+        std::string text;
+    };
+    using Value = std::variant<int, std::string, Foreign>;
+
     Settings() = default;
     void markDirty();
+    std::optional<std::string> write(const std::string& text);
+    void failed(const std::string& kind);
+    Clock::time_point nextAttempt() const;
 
-    using Value = std::variant<int, std::string>;
     std::map<std::string, Value, std::less<>> values_;
     std::optional<std::filesystem::path> file_;
     bool dirty_ = false;
-    std::chrono::steady_clock::time_point firstUnsavedWrite_{};
+    bool heldBack_ = false;  // the file could not be read: it is not saved over
+    Clock::time_point firstUnsavedWrite_{};
     std::chrono::milliseconds autosaveDelay_{1000};
+    int failures_ = 0;  // saves failed in a row
+    Clock::time_point lastFailure_{};
+    std::optional<Clock::time_point> changeSinceFailure_;
+    std::set<std::string, std::less<>> reportedFailures_;
+    bool toldPlayer_ = false;
+    std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
 };
 
 }  // namespace engine

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/settings/Settings.h"
@@ -25,7 +33,11 @@ protected:
     ~SettingsTest() override {
         Settings::get().reset();
         Settings::get().setAutosaveDelay(std::chrono::milliseconds(1000));
-        fs::remove_all(dir);
+        Settings::get().setClock([] { return Settings::Clock::now(); });
+        Settings::get().saveFailed.disconnectAll();
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
     }
     static std::string read(const fs::path& p) {
         std::ifstream in(p);
@@ -116,6 +128,238 @@ TEST_F(SettingsTest, RecentWritesWaitForTheDelayButFlushWritesThemAtOnce) {
     EXPECT_FALSE(settings.hasUnsavedChanges());
     settings.open(file);
     EXPECT_EQ(settings.getInt("music"), 1);
+}
+
+// What the store cannot mean reads as the default, is told in one line, and goes back to the file
+// exactly as it was when other keys are saved.
+struct ForeignCase {
+    const char* name;
+    const char* text;
+};
+
+class ForeignValueTest : public SettingsTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignValueTest, ReadsAsTheDefaultAndIsKeptAsItWas) {
+    const std::string text = GetParam().text;
+    write("{\"PLAYER_LEVEL\": " + text + ", \"PlayerName\": \"x\"}");
+    engine::LogCapture log;
+    settings.open(file);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find(file.string()), std::string::npos);
+    EXPECT_NE(log.errors()[0].find("'PLAYER_LEVEL' holds " + text.substr(0, 40)), std::string::npos) << log.errors()[0];
+    EXPECT_EQ(settings.getInt("PLAYER_LEVEL", 1), 1);
+    EXPECT_EQ(settings.getString("PLAYER_LEVEL", "d"), "d");
+    EXPECT_EQ(settings.getString("PlayerName"), "x");
+
+    settings.setString("PlayerName", "y");
+    ASSERT_TRUE(settings.save());
+    EXPECT_NE(read(file).find("\"PLAYER_LEVEL\": " + text), std::string::npos) << read(file);
+    settings.open(file);
+    EXPECT_EQ(settings.getString("PlayerName"), "y");
+
+    settings.setInt("PLAYER_LEVEL", 7);
+    ASSERT_TRUE(settings.save());
+    settings.open(file);
+    EXPECT_EQ(settings.getInt("PLAYER_LEVEL"), 7) << "setting the key replaces what it held";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ForeignValueTest,
+    ::testing::Values(ForeignCase{"OneAbove32Bits", "4294967297"}, ForeignCase{"BelowTheSmallestInt", "-2147483649"},
+                      ForeignCase{"Beyond64Bits", "123456789012345678901234567890"},
+                      ForeignCase{"AFraction", "1.50"},
+                      ForeignCase{"AFlag", "true"}, ForeignCase{"Nothing", "null"},
+                      ForeignCase{"AList", "[1, [2, \"three\"], {\"four\": 4.0}]"},
+                      ForeignCase{"AnObject", "{\"level\": 3}"}),
+    [](const ::testing::TestParamInfo<ForeignCase>& param) { return std::string(param.param.name); });
+
+TEST_F(SettingsTest, TheEndsOfThe32BitRangeAreIntegers) {
+    write(R"({"low": -2147483648, "high": 2147483647})");
+    engine::LogCapture log;
+    settings.open(file);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(settings.getInt("low"), INT_MIN);
+    EXPECT_EQ(settings.getInt("high"), INT_MAX);
+}
+
+TEST_F(SettingsTest, AFileTooDeepOrTooLargeIsCorrupt) {
+    for (const std::string& text : {std::string(100000, '[') + std::string(100000, ']'),
+                                    "{\"a\": " + std::string(200, '[') + std::string(200, ']') + "}",
+                                    "{\"a\": \"" + std::string(2 << 20, 'x') + "\"}"}) {
+        write(text);
+        engine::LogCapture log;
+        settings.open(file);
+        EXPECT_EQ(log.errors().size(), 1u);
+        EXPECT_FALSE(settings.hasKey("a"));
+        EXPECT_TRUE(fs::exists(file.string() + ".corrupt"));
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// A file that is there but cannot be read holds the player's choices all the same: it stays where
+// it is and nothing is saved over it.
+class UnreadableFileTest : public SettingsTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Makes the settings file unreadable in one way; false when this machine cannot.
+    bool makeUnreadable(std::string_view how) {
+        if (how == "folder") return fs::create_directory(file);
+        if (how == "pipe") return ::mkfifo(file.c_str(), 0644) == 0;
+        write(R"({"PLAYER_LEVEL": 12})");
+        fs::permissions(file, fs::perms::none);
+        return true;
+    }
+    static std::string contentOf(const fs::path& p) { return fs::is_regular_file(p) ? read(p) : "<not a file>"; }
+};
+
+TEST_P(UnreadableFileTest, IsLeftInPlaceAndNotSavedOver) {
+    ASSERT_TRUE(makeUnreadable(GetParam()));
+    const std::string before = contentOf(file);
+    auto check = [&] {
+        int told = 0;
+        settings.saveFailed.connect([&] { ++told; });
+        engine::LogCapture log;
+        settings.open(file);
+        settings.setAutosaveDelay(std::chrono::milliseconds(0));
+        const bool oneLine = log.errors().size() == 1 && log.errors()[0].find(file.string()) != std::string::npos &&
+                             log.errors()[0].find("cannot be read") != std::string::npos;
+        const bool defaults = settings.getInt("PLAYER_LEVEL", 1) == 1;
+        settings.setInt("PLAYER_LEVEL", 13);
+        settings.tick();
+        const bool notSaved = !settings.save() && settings.cannotSave();
+        settings.flush();
+        return oneLine && defaults && notSaved && told == 1 && log.errors().size() == 1 && fs::exists(file) &&
+               !fs::exists(file.string() + ".corrupt");
+    };
+    if (std::string_view(GetParam()) == "permissions" && ::geteuid() == 0) {
+        // Permissions do not stop root: the check runs as another user.
+        fs::permissions(dir, fs::perms::all);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped && check() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        EXPECT_TRUE(check());
+    }
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(contentOf(file), before) << "the file is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableFileTest, ::testing::Values("permissions", "folder", "pipe"));
+
+// A save that cannot reach the disk is tried again less and less often, told once per kind of
+// failure, and shown to the player once.
+class FailingSaveTest : public SettingsTest {
+protected:
+    FailingSaveTest() {
+        settings.setClock([this] { return now; });
+        settings.setAutosaveDelay(std::chrono::milliseconds(1000));
+        settings.saveFailed.connect([this] { ++told; });
+    }
+    // Frames of 1/60 s for this long, counting the save attempts.
+    int runFor(std::chrono::seconds span) {
+        int attempts = 0;
+        for (auto end = now + span; now < end; now += std::chrono::microseconds(16667)) {
+            const int before = settings.failedSaves();
+            settings.tick();
+            if (settings.failedSaves() != before) ++attempts;
+        }
+        return attempts;
+    }
+
+    Settings::Clock::time_point now = Settings::Clock::now();
+    int told = 0;
+};
+
+TEST_F(FailingSaveTest, BacksOffToOnceAMinuteWithOneLineAndOneNotice) {
+    // The data folder is a file.
+    const fs::path notAFolder = dir / "data";
+    std::ofstream(notAFolder) << "x";
+    settings.open(notAFolder / Settings::kFileName);
+    settings.setInt("PlayerSkin", 2);
+    engine::LogCapture log;
+    EXPECT_EQ(runFor(std::chrono::seconds(10)), 4) << "after a second, then 1, 2 and 4 seconds later";
+    EXPECT_EQ(runFor(std::chrono::minutes(10)), 10) << "then once a minute";
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find(notAFolder.string()), std::string::npos) << log.errors()[0];
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(settings.cannotSave());
+
+    settings.setInt("PlayerSkin", 3);
+    EXPECT_EQ(runFor(std::chrono::seconds(2)), 1) << "a new choice is tried soon";
+
+    fs::remove(notAFolder);
+    settings.setInt("PlayerSkin", 4);
+    runFor(std::chrono::seconds(2));
+    EXPECT_FALSE(settings.hasUnsavedChanges());
+    EXPECT_FALSE(settings.cannotSave());
+    EXPECT_EQ(log.errors().size(), 1u);
+    settings.open(notAFolder / Settings::kFileName);
+    EXPECT_EQ(settings.getInt("PlayerSkin"), 4);
+}
+
+TEST_F(FailingSaveTest, EachKindOfFailureIsToldOnce) {
+    settings.open(file);
+    settings.setInt("music", 1);
+    engine::LogCapture log;
+    fs::create_directories(file.string() + ".tmp");  // the temporary file cannot be written
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(settings.save());
+    fs::remove(file.string() + ".tmp");
+    fs::create_directories(file / "inside");  // the file cannot be replaced
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(settings.save());
+    EXPECT_EQ(log.errors().size(), 2u);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(settings.failedSaves(), 6);
+}
+
+// A process killed at any moment of a save leaves the file whole, holding the old choice or the
+// new one.
+TEST_F(SettingsTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
+    // Large enough that a save takes several pages; with its two syncs a save takes some
+    // milliseconds, so most kills land inside one.
+    auto nameFor = [](int counter) { return std::to_string(counter) + std::string(20000, 'n'); };
+    {
+        settings.open(file);
+        settings.setInt("counter", 0);
+        settings.setString("name", nameFor(0));
+        ASSERT_TRUE(settings.save());
+        settings.reset();
+    }
+    std::mt19937 random(7);
+    int last = 0;
+    for (int kill = 0; kill < 100; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);  // never outlives a test that went away
+            Settings& s = Settings::get();
+            s.open(file);
+            for (int counter = s.getInt("counter") + 1;; ++counter) {
+                s.setInt("counter", counter);
+                s.setString("name", nameFor(counter));
+                s.save();
+            }
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(2000, 40000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver was killed";
+
+        const nlohmann::json stored = nlohmann::json::parse(read(file), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << "kill " << kill << ": the file is whole";
+        ASSERT_TRUE(stored["counter"].is_number_integer());
+        const int counter = stored["counter"].get<int>();
+        ASSERT_EQ(stored["name"], nameFor(counter)) << "kill " << kill << ": both keys from one save";
+        ASSERT_GE(counter, last) << "kill " << kill << ": never older than what was there";
+        last = counter;
+        ASSERT_FALSE(fs::exists(file.string() + ".corrupt"));
+    }
+    EXPECT_GT(last, 30) << "the saver got far enough to be killed mid-save";
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "engine/settings/SaveNotice.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/settings/Settings.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/Text.h"
+
+namespace engine {
+
+namespace {
+
+// Over every page the game draws.
+constexpr int kSortingOrder = 1000;
+
+}  // namespace
+
+SaveNotice::SaveNotice(Engine& engine) : engine_(engine) {
+    failed_ = Settings::get().saveFailed.connect([this] { show(); });
+    sceneChanged_ = SceneEvents::get().activeChanged.connect([this](Ref<Scene>, Ref<Scene> next) {
+        if (next && until_ > engine_.time() && !shown_) showIn(*next);
+    });
+}
+
+SaveNotice::~SaveNotice() {
+    Settings::get().saveFailed.disconnect(failed_);
+    SceneEvents::get().activeChanged.disconnect(sceneChanged_);
+}
+
+void SaveNotice::show() {
+    until_ = engine_.time() + kSeconds;
+    if (Scene* scene = engine_.scenes().activeScene()) showIn(*scene);
+}
+
+void SaveNotice::showIn(Scene& scene) {
+    Node& root = scene.createRoot(kNodeName);
+    auto& canvas = root.addComponent<Canvas>();
+    canvas.sortingOrder = kSortingOrder;
+    canvas.screenMatchMode = "expand";
+    Node& line = root.createChild("text");
+    auto& text = line.addComponent<Text>();
+    text.text = kText;
+    text.fontSize = 30;
+    text.anchorMin = text.anchorMax = text.pivot = {0.5f, 0.0f};
+    text.anchoredPosition = {0.0f, 40.0f};
+    text.sizeDelta = {1000.0f, 50.0f};
+    text.raycastTarget = false;
+    shown_ = Ref<Node>(&root);
+    engine_.destroy(root, static_cast<float>(until_ - engine_.time()));
+}
+
+}  // namespace engine
