@@ -294,8 +294,13 @@ class Game:
             return "".join(f.readlines()[-25:])
 
 
-def keep(display, shot, what):
-    folder = os.environ.get("BUMPER_PLAY_SHOTS")
+# Where the screenshot of a milestone that was not seen goes, when BUMPER_PLAY_SHOTS is not set:
+# the run's own folder, which a failed run keeps.
+failure_dir = None
+
+
+def keep(display, shot, what, failed=False):
+    folder = os.environ.get("BUMPER_PLAY_SHOTS") or (failure_dir if failed else None)
     if not folder or shot is None:
         return
     os.makedirs(folder, exist_ok=True)
@@ -310,14 +315,14 @@ def wait_for(display, what, test, timeout, game=None):
     shot = None
     while time.monotonic() < deadline:
         if game and not game.running():
-            keep(display, shot, "ended before " + what)
+            keep(display, shot, "ended before " + what, failed=True)
             raise Failed("the game ended while waiting for " + what)
         shot = display.shot()
         if test(shot):
             log("seen: " + what)
             keep(display, shot, what)
             return shot
-    keep(display, shot, "not seen " + what)
+    keep(display, shot, "not seen " + what, failed=True)
     raise Failed("not seen within %g s: %s" % (timeout, what))
 
 
@@ -489,21 +494,26 @@ def main():
         log("skipped: %s not installed (scripts/setup installs them)" % ", ".join(missing))
         return SKIP
     began = time.monotonic()
-    tmp = tempfile.mkdtemp(prefix="bumper_play_")
+    global failure_dir
+    tmp = failure_dir = tempfile.mkdtemp(prefix="bumper_play_")
     display = Display()
+    passed = False
     try:
         data_dir = os.path.join(tmp, "data")
         name = first_run(display, exe, data_dir, tmp)
         check_settings(data_dir)
         second_run(display, exe, data_dir, tmp, name)
         log("passed in %.1f s" % (time.monotonic() - began))
+        passed = True
         return 0
     except (Failed, subprocess.TimeoutExpired) as e:
         log("FAILED after %.1f s: %s" % (time.monotonic() - began, e))
+        log("the game's logs and the last screenshot are kept in " + tmp)
         return 1
     finally:
         display.close()
-        shutil.rmtree(tmp, ignore_errors=True)
+        if passed:
+            shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
