@@ -20,7 +20,8 @@ std::map<Key, Button::Operation>& operations() {
 
 void Button::click() {
     if (!isLive() || !interactable) return;
-    // The operation may destroy the button's own page: nothing of this button is used after it.
+    // A handler that closes the button's page only asks for it: the page goes at the end of the
+    // frame, so the operation named in the template still runs.
     onClick.emit();
     callOperation();
 }
