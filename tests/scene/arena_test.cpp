@@ -124,6 +124,13 @@ TEST_F(Arena, ABigMapScaleStartsTheCleanUpLater) {
     EXPECT_TRUE(GameController::instance().startDestroy);
 }
 
+TEST_F(Arena, ACleanUpScaleBelowTheFloorNeverStartsTheCleanUp) {
+    GameController::instance().startDestroyScale = 0.25f;
+    playUntil(140.0f);
+    EXPECT_FALSE(GameController::instance().startDestroy);
+    EXPECT_EQ(countTagged(*pre().LandLayer, "door"), 2);
+}
+
 using Items = Arena;
 
 TEST_F(Items, AnItemComesEveryTenSecondsOnAFreePlace) {

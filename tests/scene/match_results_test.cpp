@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/animation/Animator.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -207,6 +211,57 @@ TEST_F(MatchResults, EventsWithoutAPlayersCarChangeNothing) {
     EXPECT_FALSE(GameController::instance().isOver);
     pre().Refresh(std::string("not an event"));
     pre().Refresh(std::any());
+}
+
+// Where the player's car would be after 1.5 s on its new heading.
+glm::vec3 pathEnd(const PlayerCell& car) {
+    const float rho = car.carAngle * 3.1415927f / 180.0f;
+    const glm::vec3 dir(std::cos(rho), 0.0f, -std::sin(rho));
+    return car.node().position() + dir * (1.5f * 1.5f + 0.5f * car.node().localScale().x);
+}
+
+TEST_F(MatchResults, ThePlayerLeavesADoorOnAPathThatStaysOnTheIsland) {
+    engine::PhysicsWorld& physics = engine().physics();
+    for (int i = 0; i < 20; ++i) {
+        GameEvent e;
+        e.eventType = GameEventType::CollisionDoor;
+        e.eventData = EventCollisionDoor(1, i % 2 ? "door1" : "door2");
+        UIManager::Instance().RefreshSceneByName("PreScene", e);
+        frames(1);
+        const glm::vec3 p = me()->node().position();
+        const glm::vec3 end = pathEnd(*me());
+        EXPECT_FALSE(physics.lineCast(end, p, engine::Layers::mask("cc"))) << i;
+        EXPECT_FALSE(physics.lineCast(p, end, engine::Layers::mask("rock_c"))) << i;
+    }
+}
+
+// Walled in on every side, no heading is clear: the search still ends, with an untested one.
+TEST_F(MatchResults, TheHeadingSearchEndsWhenNoWayIsClear) {
+    engine::Node& wall = root("wall");
+    wall.setLayer(engine::Layers::nameToLayer("cc"));
+    wall.setPosition(me()->node().position());
+    wall.addComponent<engine::MeshCollider>().setMesh("ringWall", {{"radius", 1.0}, {"thickness", 0.2}, {"height", 4.0}, {"segments", 24}});
+    frames(1);
+    GameEvent e;
+    e.eventType = GameEventType::CollisionDoor;
+    e.eventData = EventCollisionDoor(1, "nowhere");
+    UIManager::Instance().RefreshSceneByName("PreScene", e);
+    EXPECT_NEAR(me()->carAngle, pre().mySelfCell->localEulerAngles().y, 1e-3f);
+}
+
+TEST_F(MatchResults, ChickensAndOilBucketsComeAboutEquallyOften) {
+    for (PlayerCell* c : cars()) c->car.isAlive = false;
+    int chickens = 0, buckets = 0;
+    for (int i = 0; i < 400; ++i) {
+        pre().generateItem();
+        engine::Node& items = *pre().ItemLayer;
+        ASSERT_EQ(items.childCount(), 1u);
+        chickens += items.child(0).compareTag("chiken");
+        buckets += items.child(0).compareTag("oilbucket");
+        engine().destroyNow(items.child(0));
+    }
+    EXPECT_EQ(chickens + buckets, 400);
+    EXPECT_NEAR(chickens, 200, 40);
 }
 
 }  // namespace
