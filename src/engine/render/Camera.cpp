@@ -1,27 +1,19 @@
 #include "engine/render/Camera.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
-namespace {
-std::vector<Camera*>& liveCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-}  // namespace
-
 Camera* Camera::main() {
-    for (Camera* c : liveCameras())
+    const auto& cameras = RenderWorld::get().cameras;
+    for (Camera* c : cameras)
         if (c->node().compareTag("MainCamera")) return c;
-    return liveCameras().empty() ? nullptr : liveCameras().front();
+    return cameras.empty() ? nullptr : cameras.items().front();
 }
 
 glm::mat4 Camera::viewMatrix() const {
@@ -47,9 +39,9 @@ void Camera::reflect(Fields& f) {
     f.field("clearColor", clearColor);
 }
 
-void Camera::onEnable() { liveCameras().push_back(this); }
+void Camera::onEnable() { RenderWorld::get().cameras.join(*this); }
 
-void Camera::onDisable() { std::erase(liveCameras(), this); }
+void Camera::onDisable() { RenderWorld::get().cameras.leave(*this); }
 
 }  // namespace engine
 

@@ -3,6 +3,9 @@
 // The renderer's shaders, GLSL 3.30 core.
 namespace engine::shaders {
 
+// Compiles and links a program; 0, after one error line naming `label`, when the driver refuses it.
+unsigned build(const char* vertexSource, const char* fragmentSource, const char* label);
+
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;

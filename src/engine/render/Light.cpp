@@ -1,22 +1,16 @@
 #include "engine/render/Light.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
-namespace {
-std::vector<Light*>& liveLights() {
-    static std::vector<Light*> lights;
-    return lights;
+Light* Light::main() {
+    const auto& lights = RenderWorld::get().lights;
+    return lights.empty() ? nullptr : lights.items().front();
 }
-}  // namespace
-
-Light* Light::main() { return liveLights().empty() ? nullptr : liveLights().front(); }
 
 glm::vec3 Light::direction() const { return node().rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
 
@@ -28,9 +22,9 @@ void Light::reflect(Fields& f) {
     f.field("shadowDistance", shadowDistance);
 }
 
-void Light::onEnable() { liveLights().push_back(this); }
+void Light::onEnable() { RenderWorld::get().lights.join(*this); }
 
-void Light::onDisable() { std::erase(liveLights(), this); }
+void Light::onDisable() { RenderWorld::get().lights.leave(*this); }
 
 }  // namespace engine
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "engine/core/Component.h"
 
 namespace engine {
+
+struct MeshData;
 
 struct Material {
     glm::vec4 color{1.0f};
@@ -29,7 +32,21 @@ public:
     // hides the rest before it is shaded. A background as large as the water draws last (1).
     int drawOrder = 0;
 
+    // The triangles of `mesh` with `meshParams`, generated when the template is built or the
+    // component created (and again after either changes), and shared by every renderer of the
+    // same mesh; null, after one error line for a name and parameters, when they make no mesh.
+    const std::shared_ptr<const MeshData>& meshData();
+
     void reflect(Fields& fields) override;
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    std::shared_ptr<const MeshData> data_;
+    bool made_ = false;
+    std::string madeFrom_;
+    nlohmann::json madeWith_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -48,6 +49,10 @@ void ParticleEffect::reflect(Fields& f) {
     f.field("drag", drag, Range{0, 1000});
     f.field("maxParticles", maxParticles, Range{0, kMaxParticles});
 }
+
+void ParticleEffect::onEnable() { RenderWorld::get().particles.join(*this); }
+
+void ParticleEffect::onDisable() { RenderWorld::get().particles.leave(*this); }
 
 void ParticleEffect::onStart() {
     rng_ = nextSeed();

@@ -44,8 +44,10 @@ public:
     bool emitting() const { return elapsed_ < duration; }
 
     void reflect(Fields& fields) override;
+    void onEnable() override;
     void onStart() override;
     void onUpdate(float dt) override;
+    void onDisable() override;
 
 protected:
     // Emits the particles due over this tick (dt seconds, ending at `elapsed`).

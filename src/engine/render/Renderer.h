@@ -10,9 +10,10 @@ namespace engine {
 
 class Engine;
 
-// Draws every loaded scene with the main camera: generated meshes lit by the sun with shadows,
-// trails, particle effects, widgets in the world (car labels) and the screen-space canvases on
-// top. Needs a current OpenGL 3.3 core context for its whole life; headless runs never make one.
+// Draws what the render world holds (RenderWorld.h) with the main camera, pass by pass: generated
+// meshes lit by the sun with shadows (MeshPass), trails, rings, particles and widgets in the world
+// such as car labels (EffectPass), and the screen-space canvases on top (CanvasPass). Needs a
+// current OpenGL 3.3 core context for its whole life; headless runs never make one.
 class Renderer {
 public:
     struct Stats {

@@ -22,7 +22,9 @@ public:
     glm::vec4 currentColor() const;
 
     void reflect(Fields& fields) override;
+    void onEnable() override;
     void onUpdate(float dt) override;
+    void onDisable() override;
 
 private:
     float elapsed_ = 0.0f;

@@ -5,6 +5,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -17,7 +18,12 @@ void TrailRenderer::reflect(Fields& f) {
 }
 
 // A trail that was switched off starts afresh instead of jumping across the gap.
-void TrailRenderer::onEnable() { points_.clear(); }
+void TrailRenderer::onEnable() {
+    points_.clear();
+    RenderWorld::get().trails.join(*this);
+}
+
+void TrailRenderer::onDisable() { RenderWorld::get().trails.leave(*this); }
 
 void TrailRenderer::onLateUpdate(float dt) {
     for (Point& p : points_) p.age += dt;

@@ -31,6 +31,7 @@ public:
     void reflect(Fields& fields) override;
     void onEnable() override;
     void onLateUpdate(float dt) override;
+    void onDisable() override;
 
 private:
     std::deque<Point> points_;

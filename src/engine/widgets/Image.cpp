@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -10,6 +11,10 @@ void Image::reflect(Fields& f) {
     f.field("sprite", sprite);
     f.field("color", color);
 }
+
+void Image::onEnable() { RenderWorld::get().widgets.join(*this); }
+
+void Image::onDisable() { RenderWorld::get().widgets.leave(*this); }
 
 }  // namespace engine
 

@@ -15,6 +15,8 @@ public:
     glm::vec4 color{1.0f};
 
     void reflect(Fields& fields) override;
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -12,6 +13,10 @@ void Text::reflect(Fields& f) {
     f.field("fontSize", fontSize);
     f.field("alignment", alignment);
 }
+
+void Text::onEnable() { RenderWorld::get().widgets.join(*this); }
+
+void Text::onDisable() { RenderWorld::get().widgets.leave(*this); }
 
 }  // namespace engine
 

@@ -17,6 +17,8 @@ public:
     std::string alignment = "center";  // "left", "center" or "right"
 
     void reflect(Fields& fields) override;
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace engine

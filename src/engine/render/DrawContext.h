@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class SpriteBatch;
+class TextPictures;
+class TextureCache;
+
+// What the passes of a frame share.
+struct DrawContext {
+    unsigned white;  // a 1 x 1 white picture: what plain colours are drawn with
+    TextureCache& textures;
+    TextPictures& texts;
+    SpriteBatch& sprites;
+    Renderer::Stats& stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,298 @@
+#include "engine/render/MeshPass.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <tuple>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/geometry/MeshData.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kShadowMapSize = 1024;
+
+void deleteBuffers(unsigned vao, unsigned vbo, unsigned ebo) {
+    const GLuint buffers[2] = {vbo, ebo};
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(2, buffers);
+}
+
+}  // namespace
+
+MeshPass::~MeshPass() {
+    for (auto& [data, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ebo);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteBuffers(1, &instanceBuffer_);
+    for (const auto& pair : meshPrograms_)
+        for (GLuint p : pair) glDeleteProgram(p);
+    glDeleteProgram(depthProgram_);
+}
+
+bool MeshPass::init() {
+    bool ok = true;
+    for (int textured = 0; textured < 2; ++textured)
+        for (int withShadows = 0; withShadows < 2; ++withShadows) {
+            const std::string defines =
+                "#define TEXTURED " + std::to_string(textured) + "\n#define SHADOWS " + std::to_string(withShadows) + "\n";
+            const std::string fragment = "#version 330 core\n" + defines + shaders::kMeshFragmentBody;
+            ok = (meshPrograms_[textured][withShadows] = shaders::build(shaders::kMeshVertex, fragment.c_str(), "mesh")) && ok;
+        }
+    depthProgram_ = shaders::build(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
+    if (!ok || !depthProgram_) return false;
+    glGenBuffers(1, &instanceBuffer_);
+
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (complete) {
+        shadowFbo_ = fbo;
+    } else {
+        log::error("renderer: the shadow map cannot be made; drawing without shadows");
+        glDeleteFramebuffers(1, &fbo);
+    }
+    return true;
+}
+
+const MeshPass::GpuMesh* MeshPass::upload(const std::shared_ptr<const MeshData>& data) {
+    auto it = meshes_.find(data.get());
+    if (it != meshes_.end()) {
+        if (!it->second.source.expired()) return &it->second;
+        // A new mesh where a gone one was.
+        deleteBuffers(it->second.vao, it->second.vbo, it->second.ebo);
+        meshes_.erase(it);
+    }
+    GpuMesh m;
+    m.source = data;
+    std::vector<float> interleaved;
+    interleaved.reserve(data->positions.size() * 8);
+    for (std::size_t i = 0; i < data->positions.size(); ++i) {
+        const glm::vec3 p = data->positions[i], n = data->normals[i];
+        const glm::vec2 uv = data->uvs[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
+                 data->indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 3; a <= 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    m.indexCount = static_cast<int>(data->indices.size());
+    return &(meshes_[data.get()] = std::move(m));
+}
+
+// The island of the last match goes with it.
+void MeshPass::forgetUnusedMeshes() {
+    std::erase_if(meshes_, [](const auto& entry) {
+        if (!entry.second.source.expired()) return false;
+        deleteBuffers(entry.second.vao, entry.second.vbo, entry.second.ebo);
+        return true;
+    });
+}
+
+// Points the instance attributes of the mesh's vertex array at `first` in the instance buffer.
+void MeshPass::bindInstances(const GpuMesh& m, std::size_t first) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+}
+
+void MeshPass::collect(const std::vector<const Node*>& canvasNodes, glm::vec3 eye, DrawContext& context) {
+    opaque_.clear();
+    transparent_.clear();
+    forgetUnusedMeshes();
+    for (MeshRenderer* r : RenderWorld::get().meshes) {
+        if (!RenderWorld::drawnInWorld(r->node(), canvasNodes)) continue;
+        const std::shared_ptr<const MeshData>& data = r->meshData();
+        if (!data) continue;
+        const GpuMesh* m = upload(data);
+        const Material& material = r->materials.empty() ? Material{} : r->materials.front();
+        const unsigned texture = material.mainTexture.empty() ? context.white : context.textures.get(material.mainTexture);
+        const glm::mat4 model = r->node().localToWorld();
+        const Item item{m, texture, r->castShadows, r->receiveShadows, r->drawOrder, {model, material.color},
+                        glm::distance(glm::vec3(model[3]), eye)};
+        (material.color.a < 0.999f ? transparent_ : opaque_).push_back(item);
+    }
+    sortOpaque(opaque_);
+}
+
+bool MeshPass::sameGroup(const Item& a, const Item& b) {
+    return a.mesh == b.mesh && a.texture == b.texture && a.receiveShadows == b.receiveShadows && a.drawOrder == b.drawOrder;
+}
+
+// Opaque items in groups of the same mesh, texture and shadow setting, one instanced call each;
+// groups by draw order, then by their nearest item, near to far.
+void MeshPass::sortOpaque(std::vector<Item>& items) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return std::tie(a.drawOrder, a.mesh, a.texture, a.receiveShadows, a.depth) <
+               std::tie(b.drawOrder, b.mesh, b.texture, b.receiveShadows, b.depth);
+    });
+    struct Group {
+        std::size_t first, count;
+    };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (groups.empty() || !sameGroup(items[groups.back().first], items[i])) groups.push_back({i, 1});
+        else ++groups.back().count;
+    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        const Item &x = items[a.first], &y = items[b.first];
+        return std::tie(x.drawOrder, x.depth) < std::tie(y.drawOrder, y.depth);
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const Group& g : groups)
+        sorted.insert(sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(g.first),
+                      items.begin() + static_cast<std::ptrdiff_t>(g.first + g.count));
+    items.swap(sorted);
+}
+
+// Draws items in their order, a run of one group in one instanced call. The instance buffer holds
+// them in drawing order. The depth pass draws only the casters, in runs of one mesh.
+void MeshPass::drawItems(const std::vector<Item>& items, bool depthOnly, bool shadows, DrawContext& context) {
+    if (items.empty()) return;
+    std::vector<Instance> data;
+    data.reserve(items.size());
+    for (const Item& i : items)
+        if (!depthOnly || i.castShadows) data.push_back(i.instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Instance)), data.data(), GL_STREAM_DRAW);
+    int programState = -1;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i;
+        std::size_t count = 0;
+        while (j < items.size() && (depthOnly ? items[j].mesh == items[i].mesh : sameGroup(items[j], items[i]))) {
+            if (!depthOnly || items[j].castShadows) ++count;
+            ++j;
+        }
+        if (count > 0) {
+            bindInstances(*items[i].mesh, at);
+            if (!depthOnly) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, items[i].texture);
+                const int wanted = (items[i].texture != context.white ? 2 : 0) + (shadows && items[i].receiveShadows ? 1 : 0);
+                if (wanted != programState) glUseProgram(meshPrograms_[wanted / 2][wanted % 2]);
+                programState = wanted;
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+            ++context.stats.drawCalls;
+            context.stats.triangles += items[i].mesh->indexCount / 3 * static_cast<int>(count);
+            at += count;
+        }
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+glm::mat4 MeshPass::shadowMatrix(const Light& light, const Camera& camera) {
+    const glm::vec3 eye = camera.node().position();
+    const glm::vec3 forward = camera.node().rotation() * glm::vec3(0, 0, 1);
+    glm::vec3 centre = eye;
+    if (forward.y < -0.05f) centre = eye + forward * (-eye.y / forward.y);
+    centre.y = 0.0f;
+    const glm::vec3 dir = glm::normalize(light.direction());
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float d = light.shadowDistance;
+    const glm::mat4 view = glm::lookAt(centre - dir * 60.0f, centre, up);
+    return glm::ortho(-d, d, -d, d, 1.0f, 140.0f) * view;
+}
+
+void MeshPass::drawShadowMap(const glm::mat4& lightViewProj, DrawContext& context) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    // Front faces culled: the far side of a mesh casts, which keeps its lit side free of acne.
+    // The light's view is not mirrored, unlike the camera's.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    casters_.clear();
+    for (const Item& i : opaque_)
+        if (i.castShadows) casters_.push_back(i);
+    std::stable_sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+    drawItems(casters_, true, false, context);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void MeshPass::draw(const glm::mat4& viewProj, const glm::mat4& lightViewProj, const Light* light, bool shadows,
+                    DrawContext& context) {
+    const glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f));
+    const glm::vec3 color = light ? light->color * light->intensity : glm::vec3(1.0f);
+    const glm::vec3 ambient = light ? light->ambient : glm::vec3(0.4f);
+    for (const auto& pair : meshPrograms_)
+        for (GLuint p : pair) {
+            glUseProgram(p);
+            glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+            glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(dir));
+            glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(color));
+            glUniform3fv(glGetUniformLocation(p, "uAmbient"), 1, glm::value_ptr(ambient));
+            glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+            glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+        }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    // Blending reads back every pixel, which software GL pays for in full: opaque ones go without.
+    glDisable(GL_BLEND);
+    drawItems(opaque_, false, shadows, context);
+    glEnable(GL_BLEND);
+    if (!transparent_.empty()) {
+        std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+        glDepthMask(GL_FALSE);
+        drawItems(transparent_, false, shadows, context);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+}  // namespace engine

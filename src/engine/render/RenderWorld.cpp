@@ -1,0 +1,18 @@
+#include "engine/render/RenderWorld.h"
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+RenderWorld& RenderWorld::get() {
+    static RenderWorld world;
+    return world;
+}
+
+bool RenderWorld::drawnInWorld(const Node& node, const std::vector<const Node*>& canvasNodes) {
+    for (const Node* n = &node; n; n = n->parent())
+        if (n->isDestroying() || std::find(canvasNodes.begin(), canvasNodes.end(), n) != canvasNodes.end()) return false;
+    return true;
+}
+
+}  // namespace engine

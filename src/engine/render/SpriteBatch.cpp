@@ -1,0 +1,77 @@
+#include "engine/render/SpriteBatch.h"
+
+#include <cstddef>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/GlShaders.h"
+
+namespace engine {
+
+SpriteBatch::~SpriteBatch() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    for (GLuint p : programs_) glDeleteProgram(p);
+}
+
+bool SpriteBatch::init(unsigned white) {
+    white_ = white;
+    bool ok = true;
+    for (int fill = 0; fill < kFills; ++fill) {
+        const std::string fragment = "#version 330 core\n#define KIND " + std::to_string(fill) + "\n" + shaders::kSpriteFragmentBody;
+        ok = (programs_[fill] = shaders::build(shaders::kSpriteVertex, fragment.c_str(), "sprite")) && ok;
+    }
+    if (!ok) return false;
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+                       bool spot) {
+    const glm::vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    const Fill fill = spot ? Fill::Spot : texture == white_ ? Fill::Plain : Fill::Picture;
+    if (runs_.empty() || runs_.back().texture != texture || runs_.back().fill != fill)
+        runs_.push_back({texture, fill, static_cast<int>(vertices_.size()), 0});
+    for (int i : order) vertices_.push_back({corners[i], uvs[i], color});
+    runs_.back().count += 6;
+}
+
+void SpriteBatch::flush(const glm::mat4& viewProj, Renderer::Stats& stats) {
+    if (vertices_.empty()) return;
+    for (GLuint p : programs_) {
+        glUseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    int fill = -1;
+    GLuint texture = 0;
+    for (const Run& run : runs_) {
+        if (static_cast<int>(run.fill) != fill) glUseProgram(programs_[fill = static_cast<int>(run.fill)]);
+        if (run.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = run.texture);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    vertices_.clear();
+    runs_.clear();
+}
+
+}  // namespace engine

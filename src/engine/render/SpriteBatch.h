@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+// Quads gathered in drawing order and drawn in runs of one picture and fill: particles, trails,
+// rings, widgets in the world and on the canvases. A quad is filled with its colour, with a
+// picture tinted by it, or with a soft round spot. Needs a current GL context.
+class SpriteBatch {
+public:
+    SpriteBatch() = default;
+    ~SpriteBatch();
+    SpriteBatch(const SpriteBatch&) = delete;
+    SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+    // `white` is the plain picture: quads with it are filled with their colour alone.
+    bool init(unsigned white);
+    // Corners in order around the quad; uvMin goes to the first corner, uvMax to the third.
+    void quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+              bool spot = false);
+    // Draws what was gathered, seen through viewProj, and starts afresh.
+    void flush(const glm::mat4& viewProj, Renderer::Stats& stats);
+
+private:
+    // The sprite shader is compiled once for each fill.
+    enum class Fill { Plain, Picture, Spot };
+    static constexpr int kFills = 3;
+
+    struct Vertex {
+        glm::vec3 pos;
+        glm::vec2 uv;
+        glm::vec4 color;
+    };
+    // Vertices drawn with one texture and fill.
+    struct Run {
+        unsigned texture;
+        Fill fill;
+        int first;
+        int count;
+    };
+
+    std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
+    unsigned programs_[kFills] = {0, 0, 0};
+    unsigned vao_ = 0, vbo_ = 0;
+    unsigned white_ = 0;
+};
+
+}  // namespace engine
