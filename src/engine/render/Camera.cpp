@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
@@ -21,8 +23,16 @@ glm::mat4 Camera::viewMatrix() const {
     return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+    if (fitAspect <= 0.0f || aspect >= fitAspect) return fieldOfView;
+    // Narrower than fitAspect (a phone held upright): keep the width that fitAspect would see.
+    const float halfWidth = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect;
+    return glm::degrees(2.0f * std::atan(halfWidth / aspect));
+}
+
 glm::mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect > 0.0f ? aspect : 1.0f, nearClip, farClip);
+    const float a = aspect > 0.0f ? aspect : 1.0f;
+    return glm::perspective(glm::radians(verticalFieldOfView(a)), a, nearClip, farClip);
 }
 
 std::optional<glm::vec2> Camera::worldToScreen(glm::vec3 world, glm::vec2 screenSize) const {
@@ -34,6 +44,7 @@ std::optional<glm::vec2> Camera::worldToScreen(glm::vec3 world, glm::vec2 screen
 
 void Camera::reflect(Fields& f) {
     f.field("fieldOfView", fieldOfView);
+    f.field("fitAspect", fitAspect);
     f.field("nearClip", nearClip);
     f.field("farClip", farClip);
     f.field("clearColor", clearColor);

@@ -19,6 +19,9 @@ namespace engine {
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    // On screens narrower than this aspect the view widens to see as much across as it would at
+    // this aspect; 0 keeps the vertical angle whatever the shape.
+    float fitAspect = 0.0f;
     float nearClip = 0.1f;
     float farClip = 200.0f;
     glm::vec4 clearColor{0.45f, 0.75f, 0.95f, 1.0f};
@@ -30,6 +33,7 @@ public:
     // screen.
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspect) const;
+    float verticalFieldOfView(float aspect) const;
     // Screen pixels of a world point (x right, y up, origin bottom left), or nothing when the
     // point is behind the camera.
     std::optional<glm::vec2> worldToScreen(glm::vec3 world, glm::vec2 screenSize) const;
