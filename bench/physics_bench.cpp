@@ -1,15 +1,20 @@
 // One physics tick of our world with N driving cars on an island, beside a bare Bullet world
 // that holds the same bodies and shapes and is stepped the same way: the floor we cannot beat.
 //
-// The cars circle on the spot (their heading turns every tick), so that they keep driving for
-// as long as the benchmark runs without running into each other or off the island.
+// The cars circle on the spot (their heading turns every tick). In the sizes marked apart they
+// stand far enough from each other that they never touch, for as long as the benchmark runs;
+// in the size marked bump they stand closer than the circles they drive, so that neighbours
+// keep running into each other. The counter "bumps" says how many car-on-car contacts began
+// per tick.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "car/PlayerCell.h"
@@ -18,6 +23,7 @@
 #include "engine/core/Layers.h"
 #include "engine/geometry/MeshData.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -30,36 +36,52 @@ constexpr float kTurnPerTick = 14.4f;  // degrees: a full circle every 0.5 s
 constexpr float kIslandSize = 30.0f;
 const nlohmann::json kIslandMesh = {{"size", {kIslandSize, 1.0, kIslandSize}}};
 
-// Where the cars stand: a square grid inside the island, spaced so that neighbours circling on
-// the spot never touch.
+// Across the circle a car drives: it turns a full circle in 360 / kTurnPerTick ticks at the
+// game's speed of 1.5.
+constexpr float kCircle = 1.5f * kStep * (360.0f / kTurnPerTick) / 3.1415927f;
+
+// Where the cars stand: a square grid inside the island, each car's circle centred on its point.
+// Apart, a car's sphere and its circle fill four fifths of the spacing, so neighbours keep a
+// gap; bumping, neighbours' spheres overlap by half a circle when they swing towards each other.
 struct Layout {
     int side;
     float spacing;
     float scale;  // of each car: its sphere's radius is 0.5 times this
 
-    explicit Layout(int cars)
+    Layout(int cars, bool bump)
         : side(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(cars))))),
           spacing(std::min(3.0f, 26.0f / static_cast<float>(side))),
-          scale(std::min(1.0f, spacing * 0.45f)) {}
+          scale(std::min(1.0f, bump ? spacing - 0.5f * kCircle : 0.8f * (spacing - kCircle))) {}
 
+    // A car starts on its circle, so that the circle is centred on its point of the grid.
     glm::vec3 position(int i) const {
         const float origin = -0.5f * spacing * static_cast<float>(side - 1);
-        return {origin + spacing * static_cast<float>(i % side), 0.0f, origin + spacing * static_cast<float>(i / side)};
+        const float a = heading(i) * 3.1415927f / 180.0f;
+        return glm::vec3(origin + spacing * static_cast<float>(i % side), 0.0f, origin + spacing * static_cast<float>(i / side)) +
+               0.5f * kCircle * glm::vec3(std::sin(a), 0.0f, std::cos(a));
     }
     float heading(int i) const { return static_cast<float>((i * 37) % 360); }
 };
 
-// Turns a car's heading every physics tick.
+// Kept within a turn: a heading that grew without end would lose the precision that closes
+// the circle, and the cars would wander.
+float turned(float heading) { return std::fmod(heading + kTurnPerTick, 360.0f); }
+
+// Turns a car's heading every physics tick, and counts the car's bumps into other cars.
 class Circler : public engine::Component {
 public:
     PlayerCell* cell = nullptr;
-    void onFixedUpdate(float) override { cell->carAngle += kTurnPerTick; }
+    long* bumps = nullptr;
+    void onFixedUpdate(float) override { cell->carAngle = turned(cell->carAngle); }
+    void onContactBegin(const engine::Contact& contact) override {
+        if (contact.otherNode().compareTag("playertag")) ++*bumps;
+    }
 };
 
 // Our engine: the island, N car templates started and driving, one frame per physics tick.
 class GameWorld {
 public:
-    explicit GameWorld(int cars) {
+    GameWorld(int cars, bool bump) {
         GameController::resetInstanceForTests();
         engine_.scenes().createScene("Bench");
         engine::Scene& scene = *engine_.scenes().activeScene();
@@ -71,7 +93,7 @@ public:
         // The cars enter the world where they stand, not all at the origin first: a thousand
         // bodies in one spot would leave Bullet's pair table grown for half a million pairs.
         parent.setActive(false);
-        const Layout layout(cars);
+        const Layout layout(cars, bump);
         for (int i = 0; i < cars; ++i) {
             engine::Node* car = engine_.assets().instantiate("art/Prefabs/car1", &parent);
             auto* cell = car->getComponent<PlayerCell>();
@@ -80,7 +102,9 @@ public:
             cell->carAngle = layout.heading(i);
             cell->car.pid = i + 1;
             cell->car.isStart = true;
-            car->addComponent<Circler>().cell = cell;
+            auto& circler = car->addComponent<Circler>();
+            circler.cell = cell;
+            circler.bumps = &bumps_;
         }
         parent.setActive(true);
         GameController::instance().isOver = false;
@@ -90,15 +114,18 @@ public:
 
     void tick() { engine_.physicsTick(); }
     void frame() { engine_.frame(kStep); }
+    // Car-on-car contacts begun since the last call; each contact is told to both cars.
+    long takeBumps() { return std::exchange(bumps_, 0) / 2; }
 
 private:
     engine::Engine engine_;
+    long bumps_ = 0;
 };
 
 // The same island mesh and spheres in Bullet alone, driven by the same rule.
 class BareWorld {
 public:
-    explicit BareWorld(int cars) {
+    BareWorld(int cars, bool bump) {
         world_.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         const engine::MeshData mesh = *engine::generateMesh("box", kIslandMesh);
         for (const glm::vec3& p : mesh.positions) vertices_.insert(vertices_.end(), {p.x, p.y, p.z});
@@ -112,7 +139,7 @@ public:
         island_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
         world_.addCollisionObject(&island_);
 
-        const Layout layout(cars);
+        const Layout layout(cars, bump);
         for (int i = 0; i < cars; ++i) {
             auto shape = std::make_unique<btSphereShape>(0.5f * layout.scale);
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape.get(), btVector3(0, 0, 0));
@@ -142,12 +169,28 @@ public:
             btVector3 drive(std::cos(a) * 1.5f, std::clamp(v.y() * 1.5f, -50.0f, 50.0f), -std::sin(a) * 1.5f);
             if (drive.y() > 0.0f) drive.setY(-drive.y());
             bodies_[i]->setLinearVelocity(drive);
-            headings_[i] += kTurnPerTick;
+            headings_[i] = turned(headings_[i]);
         }
         world_.stepSimulation(kStep, 0);
+        countBumps();
     }
+    long takeBumps() { return std::exchange(bumps_, 0); }
 
 private:
+    // Sphere pairs touching now that did not touch after the step before.
+    void countBumps() {
+        std::vector<std::pair<const void*, const void*>> now;
+        for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0 || m->getBody0() == &island_ || m->getBody1() == &island_) continue;
+            now.emplace_back(std::min<const void*>(m->getBody0(), m->getBody1()), std::max<const void*>(m->getBody0(), m->getBody1()));
+        }
+        std::sort(now.begin(), now.end());
+        for (const auto& pair : now)
+            if (!std::binary_search(touching_.begin(), touching_.end(), pair)) ++bumps_;
+        touching_.swap(now);
+    }
+
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
@@ -162,29 +205,34 @@ private:
     std::vector<std::unique_ptr<btSphereShape>> shapes_;
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
     std::vector<float> headings_;
+    std::vector<std::pair<const void*, const void*>> touching_;
+    long bumps_ = 0;
 };
 
-void BM_WorldTick(benchmark::State& state) {
-    GameWorld world(static_cast<int>(state.range(0)));
-    for (auto _ : state) world.tick();
+template <class World>
+void run(benchmark::State& state, void (World::*step)()) {
+    World world(static_cast<int>(state.range(0)), state.range(1) != 0);
+    world.takeBumps();
+    for (auto _ : state) (world.*step)();
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bumps"] = benchmark::Counter(static_cast<double>(world.takeBumps()) / static_cast<double>(state.iterations()));
 }
 
-// A whole frame of the same world, for scale: the tick plus every behaviour's frame work.
-void BM_WorldFrame(benchmark::State& state) {
-    GameWorld world(static_cast<int>(state.range(0)));
-    for (auto _ : state) world.frame();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_WorldTick(benchmark::State& state) { run(state, &GameWorld::tick); }
+// A whole frame of the same world: the tick plus every behaviour's frame work and the engine's
+// bookkeeping, without drawing.
+void BM_WorldFrame(benchmark::State& state) { run(state, &GameWorld::frame); }
+void BM_BareBulletStep(benchmark::State& state) { run(state, &BareWorld::tick); }
 
-void BM_BareBulletStep(benchmark::State& state) {
-    BareWorld world(static_cast<int>(state.range(0)));
-    for (auto _ : state) world.tick();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"cars", "bump"});
+    for (const int cars : {12, 1000, 5000}) b->Args({cars, 0});
+    b->Args({5000, 1});
+    b->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_WorldTick)->Arg(12)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareBulletStep)->Arg(12)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WorldFrame)->Arg(12)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldTick)->Apply(sizes);
+BENCHMARK(BM_BareBulletStep)->Apply(sizes);
+BENCHMARK(BM_WorldFrame)->Apply(sizes);
