@@ -54,12 +54,18 @@ public:
 
     enum Hook { kFixedUpdate, kUpdate, kLateUpdate, kHookCount };
 
+protected:
+    // The hook only serves the picture (a billboard's turn, a trail's points): the engine skips
+    // it while nothing is drawn. Call it in the constructor.
+    void tickOnlyWhenDrawing(Hook hook) { drawingHooks_ |= 1u << hook; }
+
 private:
     friend class Node;
     friend class Engine;
     friend class TickList;
 
     bool skipsHook(Hook hook) const { return (idleHooks_ >> hook) & 1u; }
+    bool drawsOnly(Hook hook) const { return (drawingHooks_ >> hook) & 1u; }
 
     Node* node_ = nullptr;
     bool enabled_ = true;
@@ -68,6 +74,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     unsigned idleHooks_ = 0;
+    unsigned drawingHooks_ = 0;
     int tickIndex_[kHookCount] = {-1, -1, -1};
 };
 

@@ -128,15 +128,15 @@ void Engine::runPendingStarts() {
 }
 
 void Engine::fixedUpdate(float dt) {
-    ticks_[Component::kFixedUpdate].run([dt](Component& c) { c.onFixedUpdate(dt); });
+    ticks_[Component::kFixedUpdate].run(isDrawing(), [dt](Component& c) { c.onFixedUpdate(dt); });
 }
 
 void Engine::update(float dt) {
-    ticks_[Component::kUpdate].run([dt](Component& c) { c.onUpdate(dt); });
+    ticks_[Component::kUpdate].run(isDrawing(), [dt](Component& c) { c.onUpdate(dt); });
 }
 
 void Engine::lateUpdate(float dt) {
-    ticks_[Component::kLateUpdate].run([dt](Component& c) { c.onLateUpdate(dt); });
+    ticks_[Component::kLateUpdate].run(isDrawing(), [dt](Component& c) { c.onLateUpdate(dt); });
 }
 
 void Engine::compactLive() {

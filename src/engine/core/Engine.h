@@ -59,7 +59,10 @@ public:
 
     // Destroys the node and its subtree at the end of this frame, or `delay` seconds from now.
     void destroy(Node& node, float delay = 0.0f);
+    // The window's loop sets the draw hook; without one the engine runs headless, and hooks that
+    // only serve the picture are skipped (see Component::tickOnlyWhenDrawing).
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+    bool isDrawing() const { return static_cast<bool>(draw_); }
     // Called once per frame after everything else (for instance the settings store's flush).
     void setEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
 

@@ -9,7 +9,8 @@ namespace engine {
 
 // The live components that take one per-frame hook, in enable order. A component whose hook is
 // the do-nothing default is dropped at the next compaction, so a scene full of components that
-// never tick costs nothing per frame.
+// never tick costs nothing per frame. A hook that only serves the picture is skipped while
+// nothing is drawn, without touching its component.
 class TickList {
 public:
     explicit TickList(Component::Hook hook) : hook_(hook) {}
@@ -19,17 +20,28 @@ public:
     // Walks by index up to the size at the start: components added during the walk are first
     // called next time; removed ones leave a hole that is skipped.
     template <typename Call>
-    void run(Call&& call) {
+    void run(bool drawing, Call&& call) {
         const std::size_t count = items_.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (Component* c = items_[i]; c && c->started_) call(*c);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Item item = items_[i];
+            if (!item.component || (item.drawingOnly && !drawing) || !item.component->started_) continue;
+            call(*item.component);
+            // A default hook has just marked itself unused: the next compaction drops it.
+            if (items_[i].component == item.component && item.component->skipsHook(hook_)) stale_ = true;
+        }
     }
-    // Closes the holes and drops components found not to use the hook.
+    // Closes the holes and drops components found not to use the hook, when there are any.
     void compact();
 
 private:
+    struct Item {
+        Component* component;
+        bool drawingOnly;
+    };
+
     Component::Hook hook_;
-    std::vector<Component*> items_;
+    std::vector<Item> items_;
+    bool stale_ = false;  // holes or unused hooks wait for the next compaction
 };
 
 }  // namespace engine
