@@ -32,14 +32,6 @@ std::string_view nameOf(AnimatedProperty p) {
     return {};
 }
 
-// The colour a colour or alpha track drives: the widget's, else the mesh's first material's.
-glm::vec4* colorOf(Node& node) {
-    if (auto* image = node.getComponent<Image>()) return &image->color;
-    if (auto* text = node.getComponent<Text>()) return &text->color;
-    if (auto* mesh = node.getComponent<MeshRenderer>(); mesh && !mesh->materials.empty()) return &mesh->materials.front().color;
-    return nullptr;
-}
-
 // A key's value: a number, true/false, or a list of `width` numbers.
 bool readValue(const nlohmann::json& v, AnimatedProperty property, int& width, glm::vec4& out) {
     if (property == AnimatedProperty::Active) {
@@ -112,6 +104,28 @@ bool AnimationTrack::apply(Node& target, float time) const {
         }
     }
     return false;
+}
+
+// The colour a colour or alpha track drives: the widget's, else the mesh's first material's.
+glm::vec4* AnimationTrack::colorOf(Node& node) const {
+    using Kind = ColorTarget::Kind;
+    ColorTarget& t = colorTarget_;
+    if (t.node != node.lifeline() || t.components != node.components().size()) {
+        t = {node.lifeline(), node.components().size(), nullptr, Kind::None};
+        if (auto* image = node.getComponent<Image>()) t = {t.node, t.components, image, Kind::Image};
+        else if (auto* text = node.getComponent<Text>()) t = {t.node, t.components, text, Kind::Text};
+        else if (auto* mesh = node.getComponent<MeshRenderer>()) t = {t.node, t.components, mesh, Kind::Mesh};
+    }
+    switch (t.kind) {
+        case Kind::Image: return &static_cast<Image*>(t.owner)->color;
+        case Kind::Text: return &static_cast<Text*>(t.owner)->color;
+        case Kind::Mesh: {
+            auto& materials = static_cast<MeshRenderer*>(t.owner)->materials;
+            return materials.empty() ? nullptr : &materials.front().color;
+        }
+        case Kind::None: break;
+    }
+    return nullptr;
 }
 
 std::optional<AnimationTrack> AnimationTrack::fromJson(const nlohmann::json& j, std::string& problem) {

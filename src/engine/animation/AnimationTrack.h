@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 
 namespace engine {
 
+class Component;
 class Node;
+struct Lifeline;
 
 // What a track of a clip moves: the local position, rotation (Euler angles in degrees) and
 // scale of a node, the colour or only the alpha of its widget (or, on a node without one, of
@@ -40,6 +44,21 @@ struct AnimationTrack {
     // Null, with the problem in `problem`, when the entry is malformed.
     static std::optional<AnimationTrack> fromJson(const nlohmann::json& j, std::string& problem);
     nlohmann::json toJson() const;
+
+private:
+    // What a colour or alpha track coloured last time, so that a clip playing every frame does
+    // not look through the node's components each time. A node only ever gains components, so
+    // the same node with as many components has the same target.
+    struct ColorTarget {
+        enum class Kind { None, Image, Text, Mesh };
+        std::shared_ptr<Lifeline> node;
+        std::size_t components = 0;
+        Component* owner = nullptr;
+        Kind kind = Kind::None;
+    };
+    glm::vec4* colorOf(Node& node) const;
+
+    mutable ColorTarget colorTarget_;
 };
 
 }  // namespace engine
