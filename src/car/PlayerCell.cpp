@@ -48,7 +48,11 @@ float weightFactor(float self, float other, float cap) {
 
 }  // namespace
 
-engine::RigidBody* PlayerCell::body() const { return node().getComponent<engine::RigidBody>(); }
+// A node only ever gains components, so the body once found stays the car's body.
+engine::RigidBody* PlayerCell::body() const {
+    if (!body_) body_ = node().getComponent<engine::RigidBody>();
+    return body_;
+}
 
 engine::SphereCollider* PlayerCell::sphereCollider() const { return node().getComponent<engine::SphereCollider>(); }
 

@@ -105,4 +105,5 @@ private:
 
     // A brain replaced while it was running stays alive until its update has returned.
     std::unique_ptr<ActorStateMachine> retiredMachine_;
+    mutable engine::RigidBody* body_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // Private to the physics layer: the Bullet side of colliders and bodies. Nothing outside
 // src/engine/physics includes this file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ struct MeshShapeData {
 // One collider in the world.
 struct ColliderEntry {
     Collider* collider = nullptr;
-    const Node* node = nullptr;  // the collider's, kept here for the pair filter
+    Node* node = nullptr;  // the collider's, kept here for the pair filter and the step
+    std::uint32_t serial = 0;  // the collider's, for the keys of its pairs
     RigidBody* body = nullptr;  // set when this collider is the shape of its node's body
     std::shared_ptr<MeshShapeData> mesh;
     std::unique_ptr<btCollisionShape> shape;  // null when the shape could not be built

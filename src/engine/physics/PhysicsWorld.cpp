@@ -30,9 +30,9 @@ Pose worldPose(const Node& node) {
 
 namespace {
 
-std::uint64_t pairKey(const Collider& a, const Collider& b) {
-    const std::uint64_t x = a.serial();
-    const std::uint64_t y = b.serial();
+std::uint64_t pairKey(const ColliderEntry& a, const ColliderEntry& b) {
+    const std::uint64_t x = a.serial;
+    const std::uint64_t y = b.serial;
     return x < y ? (x << 32) | y : (y << 32) | x;
 }
 
@@ -366,7 +366,11 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         const bool turns = e.dynamic && !b.freezeRotation() && e.convexShape;
         if (turns) e.shape->calculateLocalInertia(mass, inertia);
         auto rigid = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, e.shape.get(), inertia));
-        if (!turns) rigid->setAngularFactor(0.0f);
+        if (!turns) {
+            rigid->setAngularFactor(0.0f);
+            // Without inertia the implicit gyroscopic term is always zero; it is skipped.
+            rigid->setFlags(rigid->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        }
         e.turns = turns;
         rigid->setDamping(std::clamp(b.drag(), 0.0f, 1.0f), 0.05f);
         // Gravity is set per body (its switch), not taken from the world.
@@ -411,6 +415,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto entry = std::make_unique<ColliderEntry>();
     ColliderEntry& e = *entry;
     e.collider = &c;
+    e.serial = c.serial();
     e.index = impl_->entries.size();
     RigidBody* body = c.node().getComponent<RigidBody>();
     if (body && body->isLive() && !body->entry_) {
@@ -511,11 +516,13 @@ void PhysicsWorld::syncTransforms(bool refreshBounds) {
 struct ParentPoseCache {
     const Node* parent = nullptr;
     Pose pose;
+    glm::quat inverseRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     const Pose& of(const Node& p) {
         if (parent != &p) {
             parent = &p;
             pose = worldPose(p);
+            inverseRotation = glm::inverse(pose.rotation);
         }
         return pose;
     }
@@ -530,7 +537,7 @@ struct ParentPoseCache {
 
 void PhysicsWorld::Impl::writeBack(ColliderEntry& e, ParentPoseCache& parents) {
     const btTransform& t = e.rigid->getWorldTransform();
-    Node& node = e.collider->node();
+    Node& node = *e.node;
     const glm::quat rotation = e.turns ? toGlm(t.getRotation()) : e.pose.rotation;
     const glm::vec3 position = toGlm(t.getOrigin()) - rotation * e.offset;
     const Node* parent = node.parent();
@@ -541,11 +548,18 @@ void PhysicsWorld::Impl::writeBack(ColliderEntry& e, ParentPoseCache& parents) {
         e.pose.rotation = rotation;
     } else {
         const Pose& p = parents.of(*parent);
-        const glm::quat inverse = glm::inverse(p.rotation);
+        const glm::quat& inverse = parents.inverseRotation;
         node.setLocalPosition((inverse * (position - p.position)) / p.scale);
         if (rotation != e.pose.rotation) node.setLocalRotation(inverse * rotation);
         // Read back rather than assumed, so that the next sync sees no change from rounding.
-        e.pose = worldPose(node);
+        // Under a root the parent's pose is its own transform, and the walk up is this one step.
+        if (parent->parent()) {
+            e.pose = worldPose(node);
+        } else {
+            e.pose.position = p.position + p.rotation * (p.scale * node.localPosition());
+            e.pose.rotation = p.rotation * node.localRotation();
+            e.pose.scale = node.localScale() * p.scale;
+        }
     }
     parents.moved(node);
 }
@@ -559,7 +573,7 @@ void PhysicsWorld::Impl::collectTouching() {
         ColliderEntry* a = entryOf(m->getBody0());
         ColliderEntry* b = entryOf(m->getBody1());
         if (!a || !b) continue;
-        touching.push_back({pairKey(*a->collider, *b->collider), a, b, m});
+        touching.push_back({pairKey(*a, *b), a, b, m});
     }
     std::sort(touching.begin(), touching.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
     touching.erase(std::unique(touching.begin(), touching.end(),
