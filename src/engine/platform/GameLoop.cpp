@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Gestures.h"
+#include "engine/input/InputRecording.h"
 #include "engine/input/SteeringInput.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
@@ -66,7 +67,7 @@ public:
         // A focused field that went away (its page was closed) ends the text input.
         if (textInput_ && !UiInput::get().focused()) updateTextInput();
         Gestures::get().steerOrigin = glm::vec2(window_.drawableSize()) * 0.5f;
-        Gestures::get().steer(steering_.direction());
+        InputFeed::get().steer(steering_.direction());
     }
 
 private:
@@ -92,20 +93,20 @@ private:
     void pointerDown(int finger, glm::vec2 p) {
         if (pointer_ < 0) {
             pointer_ = finger;
-            UiInput::get().pointerDown(p);
+            InputFeed::get().pointerDown(p);
         }
-        Gestures::get().touchDown(finger, p);
+        InputFeed::get().touchDown(finger, p);
     }
     void pointerMove(int finger, glm::vec2 p) {
-        if (finger == pointer_) UiInput::get().pointerMove(p);
-        Gestures::get().touchMove(finger, p);
+        if (finger == pointer_) InputFeed::get().pointerMove(p);
+        InputFeed::get().touchMove(finger, p);
     }
     void pointerUp(int finger, glm::vec2 p) {
         if (finger == pointer_) {
             pointer_ = -1;
-            UiInput::get().pointerUp(p);
+            InputFeed::get().pointerUp(p);
         }
-        Gestures::get().touchUp(finger, p);
+        InputFeed::get().touchUp(finger, p);
     }
 
     void setPaused(bool focused, bool background) {
@@ -158,8 +159,8 @@ private:
             case SDL_CONTROLLERAXISMOTION: stickMoved(e.caxis.which); break;
             case SDL_CONTROLLERBUTTONDOWN: controllerButton(e.cbutton, true); break;
             case SDL_CONTROLLERBUTTONUP: controllerButton(e.cbutton, false); break;
-            case SDL_TEXTINPUT: UiInput::get().textInput(e.text.text); break;
-            case SDL_TEXTEDITING: UiInput::get().textEditing(e.edit.text); break;
+            case SDL_TEXTINPUT: InputFeed::get().textInput(e.text.text); break;
+            case SDL_TEXTEDITING: InputFeed::get().textEditing(e.edit.text); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                     pointerDown(kMouseFinger, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
@@ -195,8 +196,8 @@ private:
             quit_ = true;
             return;
         }
-        if (k.keysym.sym == SDLK_BACKSPACE) UiInput::get().backspace();
-        if (enter && !k.repeat) UiInput::get().confirm();
+        if (k.keysym.sym == SDLK_BACKSPACE) InputFeed::get().backspace();
+        if (enter && !k.repeat) InputFeed::get().confirm();
         if (k.repeat || UiInput::get().focused()) return;
         if (const std::optional<SteeringInput::Key> d = steeringKey(k.keysym.scancode)) steering_.press(*d);
     }
@@ -260,7 +261,7 @@ private:
         switch (b.button) {
             case SDL_CONTROLLER_BUTTON_A:
             case SDL_CONTROLLER_BUTTON_START:
-                if (down) UiInput::get().confirm();
+                if (down) InputFeed::get().confirm();
                 return;
             case SDL_CONTROLLER_BUTTON_DPAD_UP: d = SteeringInput::Key::Up; break;
             case SDL_CONTROLLER_BUTTON_DPAD_DOWN: d = SteeringInput::Key::Down; break;
@@ -323,9 +324,11 @@ int runWindowed(Engine& engine, const WindowedRun& run) {
                 window->swap();
                 continue;
             }
+            if (run.beforeFrame && !run.beforeFrame()) break;
             Gestures::get().tick();
             engine.frame(run.fixedFrameTime ? kFixedFrame : std::clamp(elapsed, 0.0f, kLongestFrame));
             ++frame;
+            if (run.afterFrame) run.afterFrame();
             if (run.screenshot && run.frames >= 0 && frame == run.frames &&
                 !writeScreenshot(renderer, window->drawableSize(), *run.screenshot))
                 code = 1;

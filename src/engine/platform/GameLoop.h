@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@ struct WindowedRun {
     int frames = -1;                        // -1: until the window is closed
     std::optional<std::string> screenshot;  // PNG of the last frame
     bool fixedFrameTime = false;            // 1/60 s per frame instead of the clock's
+    // Before each frame's input reaches the game (a replay or the autopilot feeds it there);
+    // false ends the run. After each frame.
+    std::function<bool()> beforeFrame;
+    std::function<void()> afterFrame;
 };
 
 // Runs the engine in a window until it is closed or Escape is pressed (or for `frames` frames):
@@ -22,7 +27,8 @@ struct WindowedRun {
 // held swipe; Enter, or the controller's A or Start, clicks the default button unless a text
 // field has the keyboard. Controllers may come and go at any time. Game time stands still while
 // the window has lost the focus or the app is in the background; the settings store is saved
-// then and at the end. Returns the process exit code.
+// then and at the end. Input goes to the game through the input feed (InputRecording.h), which
+// may record it. Returns the process exit code.
 int runWindowed(Engine& engine, const WindowedRun& run);
 
 }  // namespace engine

@@ -1,0 +1,336 @@
+#include "engine/input/InputRecording.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Gestures.h"
+#include "engine/widgets/UiInput.h"
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+using Kind = InputEvent::Kind;
+
+constexpr const char* kVersionKey = "bumper-replay";
+constexpr float kLargestScreen = 16384.0f;
+
+const std::array<std::pair<Kind, const char*>, 11> kNames = {{
+    {Kind::TouchDown, "touchDown"},
+    {Kind::TouchMove, "touchMove"},
+    {Kind::TouchUp, "touchUp"},
+    {Kind::Steer, "steer"},
+    {Kind::PointerDown, "pointerDown"},
+    {Kind::PointerMove, "pointerMove"},
+    {Kind::PointerUp, "pointerUp"},
+    {Kind::Confirm, "confirm"},
+    {Kind::Backspace, "backspace"},
+    {Kind::Text, "text"},
+    {Kind::Editing, "editing"},
+}};
+
+bool hasFinger(Kind k) { return k == Kind::TouchDown || k == Kind::TouchMove || k == Kind::TouchUp; }
+bool hasPosition(Kind k) { return hasFinger(k) || k == Kind::PointerDown || k == Kind::PointerMove || k == Kind::PointerUp; }
+bool hasText(Kind k) { return k == Kind::Text || k == Kind::Editing; }
+
+// Floats go through double, which holds them exactly; the dump writes the shortest text that
+// reads back as the same number, so a replay sees the very positions that were recorded.
+Json pair(glm::vec2 v) { return Json::array({static_cast<double>(v.x), static_cast<double>(v.y)}); }
+
+std::string dumpLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
+
+Json eventJson(const InputEvent& e) {
+    Json j = Json::object();
+    j["frame"] = e.frame;
+    j["event"] = std::string(inputEventName(e.kind));
+    if (hasFinger(e.kind)) j["finger"] = e.finger;
+    if (hasPosition(e.kind)) j["position"] = pair(e.position);
+    if (e.kind == Kind::Steer) j["direction"] = pair(e.position);
+    if (hasText(e.kind)) j["text"] = e.text;
+    return j;
+}
+
+// The reader's checks: each names what is wrong, so the error line can say it.
+std::optional<glm::vec2> readPair(const Json& j, const char* key, std::string& why) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
+        why = std::string("\"") + key + "\" must be two numbers";
+        return std::nullopt;
+    }
+    const glm::vec2 v((*it)[0].get<float>(), (*it)[1].get<float>());
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+        why = std::string("\"") + key + "\" must be finite";
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<std::uint64_t> readFrame(const Json& j, const char* key, std::string& why) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number_unsigned()) {
+        why = std::string("\"") + key + "\" must be a frame number";
+        return std::nullopt;
+    }
+    return it->get<std::uint64_t>();
+}
+
+bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
+    const auto version = j.find(kVersionKey);
+    if (version == j.end()) {
+        why = "the first line is not a replay header (no \"bumper-replay\")";
+        return false;
+    }
+    if (!version->is_number_integer() || version->get<int>() != recordingFile::kVersion) {
+        why = "replay version " + version->dump() + " is not " + std::to_string(recordingFile::kVersion);
+        return false;
+    }
+    const std::optional<std::uint64_t> seed = readFrame(j, "seed", why);
+    if (!seed) {
+        why = "\"seed\" must be a whole number of 0 or more";
+        return false;
+    }
+    header.seed = *seed;
+    const std::optional<glm::vec2> screen = readPair(j, "screen", why);
+    if (!screen) return false;
+    if (screen->x < 1.0f || screen->y < 1.0f || screen->x > kLargestScreen || screen->y > kLargestScreen) {
+        why = "\"screen\" must be a size from 1 x 1 to 16384 x 16384";
+        return false;
+    }
+    header.screenSize = *screen;
+    if (const auto settings = j.find("settings"); settings != j.end()) {
+        if (!settings->is_object()) {
+            why = "\"settings\" must be an object";
+            return false;
+        }
+        for (const auto& [key, value] : settings->items()) {
+            if (value.is_number_integer()) header.settings[key] = value.get<int>();
+            else if (value.is_string()) header.settings[key] = value.get<std::string>();
+            else {
+                why = "setting \"" + key + "\" must be a whole number or a text";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<InputEvent> readEvent(const Json& j, std::string& why) {
+    InputEvent e;
+    const std::optional<std::uint64_t> frame = readFrame(j, "frame", why);
+    if (!frame) return std::nullopt;
+    e.frame = *frame;
+    const auto name = j.find("event");
+    if (name == j.end() || !name->is_string()) {
+        why = "an event line needs \"event\"";
+        return std::nullopt;
+    }
+    const std::optional<Kind> kind = inputEventKind(name->get<std::string>());
+    if (!kind) {
+        why = "unknown event \"" + name->get<std::string>() + "\"";
+        return std::nullopt;
+    }
+    e.kind = *kind;
+    if (hasFinger(e.kind)) {
+        const auto finger = j.find("finger");
+        if (finger == j.end() || !finger->is_number_integer()) {
+            why = "\"finger\" must be a whole number";
+            return std::nullopt;
+        }
+        e.finger = finger->get<int>();
+    }
+    if (hasPosition(e.kind) || e.kind == Kind::Steer) {
+        const std::optional<glm::vec2> p = readPair(j, e.kind == Kind::Steer ? "direction" : "position", why);
+        if (!p) return std::nullopt;
+        e.position = *p;
+    }
+    if (hasText(e.kind)) {
+        const auto text = j.find("text");
+        if (text == j.end() || !text->is_string()) {
+            why = "\"text\" must be a text";
+            return std::nullopt;
+        }
+        e.text = text->get<std::string>();
+    }
+    return e;
+}
+
+}  // namespace
+
+std::string_view inputEventName(Kind kind) {
+    for (const auto& [k, name] : kNames)
+        if (k == kind) return name;
+    return "?";
+}
+
+std::optional<Kind> inputEventKind(std::string_view name) {
+    for (const auto& [k, known] : kNames)
+        if (name == known) return k;
+    return std::nullopt;
+}
+
+std::optional<Recording> Recording::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read the replay (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    Recording r;
+    std::string line, why;
+    bool haveHeader = false;
+    auto fail = [&](int number) {
+        error = path + ":" + std::to_string(number) + ": " + why;
+        return std::nullopt;
+    };
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line == "\r") continue;
+        const Json j = Json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            why = "not a JSON object";
+            return fail(number);
+        }
+        if (!haveHeader) {
+            if (!readHeader(j, r.header, why)) return fail(number);
+            haveHeader = true;
+            continue;
+        }
+        if (r.endFrame) {
+            why = "a line after the end";
+            return fail(number);
+        }
+        if (j.contains("end")) {
+            r.endFrame = readFrame(j, "end", why);
+            if (!r.endFrame) return fail(number);
+            if (!r.events.empty() && *r.endFrame < r.events.back().frame) {
+                why = "the end comes before the last event";
+                return fail(number);
+            }
+            continue;
+        }
+        std::optional<InputEvent> e = readEvent(j, why);
+        if (!e) return fail(number);
+        if (!r.events.empty() && e->frame < r.events.back().frame) {
+            why = "frame " + std::to_string(e->frame) + " comes after frame " + std::to_string(r.events.back().frame);
+            return fail(number);
+        }
+        r.events.push_back(std::move(*e));
+    }
+    if (!haveHeader) {
+        why = "empty, no replay header";
+        return fail(1);
+    }
+    return r;
+}
+
+std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path, const RecordingHeader& header, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = path + ": cannot write the recording (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    Json j = Json::object();
+    j[kVersionKey] = recordingFile::kVersion;
+    j["seed"] = header.seed;
+    j["screen"] = pair(header.screenSize);
+    Json settings = Json::object();
+    for (const auto& [key, value] : header.settings) std::visit([&](const auto& v) { settings[key] = v; }, value);
+    j["settings"] = settings;
+    const std::string text = dumpLine(j);
+    std::fputs(text.c_str(), file);
+    std::fflush(file);
+    return std::unique_ptr<RecordingWriter>(new RecordingWriter(file));
+}
+
+RecordingWriter::~RecordingWriter() {
+    if (file_) std::fclose(file_);
+}
+
+void RecordingWriter::write(const InputEvent& event) {
+    if (!file_) return;
+    const std::string text = dumpLine(eventJson(event));
+    std::fputs(text.c_str(), file_);
+    // A crash right after must not lose the input that led to it.
+    std::fflush(file_);
+}
+
+void RecordingWriter::finish(std::uint64_t endFrame) {
+    if (!file_) return;
+    Json j = Json::object();
+    j["end"] = endFrame;
+    std::fputs(dumpLine(j).c_str(), file_);
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+InputFeed& InputFeed::get() {
+    static InputFeed feed;
+    return feed;
+}
+
+void InputFeed::take(const InputEvent& event) {
+    if (held_) return;
+    pass(event);
+}
+
+void InputFeed::apply(const InputEvent& event) { pass(event); }
+
+void InputFeed::pass(const InputEvent& e) {
+    record(e);
+    Gestures& gestures = Gestures::get();
+    UiInput& ui = UiInput::get();
+    switch (e.kind) {
+        case Kind::TouchDown: gestures.touchDown(e.finger, e.position); break;
+        case Kind::TouchMove: gestures.touchMove(e.finger, e.position); break;
+        case Kind::TouchUp: gestures.touchUp(e.finger, e.position); break;
+        case Kind::Steer: gestures.steer(e.position); break;
+        case Kind::PointerDown: ui.pointerDown(e.position); break;
+        case Kind::PointerMove: ui.pointerMove(e.position); break;
+        case Kind::PointerUp: ui.pointerUp(e.position); break;
+        case Kind::Confirm: ui.confirm(); break;
+        case Kind::Backspace: ui.backspace(); break;
+        case Kind::Text: ui.textInput(e.text); break;
+        case Kind::Editing: ui.textEditing(e.text); break;
+    }
+}
+
+void InputFeed::setRecorder(RecordingWriter* writer) {
+    recorder_ = writer;
+    recordedSteer_ = glm::vec2(0.0f);
+}
+
+void InputFeed::record(const InputEvent& e) {
+    if (!recorder_) return;
+    // Feeding the same held direction again changes nothing in the gesture service.
+    if (e.kind == Kind::Steer) {
+        if (e.position == recordedSteer_) return;
+        recordedSteer_ = e.position;
+    }
+    InputEvent stamped = e;
+    stamped.frame = Engine::exists() ? Engine::current().frameCount() : 0;
+    recorder_->write(stamped);
+}
+
+void InputFeed::touchDown(int finger, glm::vec2 p) { take({0, Kind::TouchDown, finger, p, {}}); }
+void InputFeed::touchMove(int finger, glm::vec2 p) { take({0, Kind::TouchMove, finger, p, {}}); }
+void InputFeed::touchUp(int finger, glm::vec2 p) { take({0, Kind::TouchUp, finger, p, {}}); }
+void InputFeed::steer(glm::vec2 direction) { take({0, Kind::Steer, 0, direction, {}}); }
+void InputFeed::pointerDown(glm::vec2 p) { take({0, Kind::PointerDown, 0, p, {}}); }
+void InputFeed::pointerMove(glm::vec2 p) { take({0, Kind::PointerMove, 0, p, {}}); }
+void InputFeed::pointerUp(glm::vec2 p) { take({0, Kind::PointerUp, 0, p, {}}); }
+void InputFeed::confirm() { take({0, Kind::Confirm, 0, {}, {}}); }
+void InputFeed::backspace() { take({0, Kind::Backspace, 0, {}, {}}); }
+void InputFeed::textInput(const std::string& text) { take({0, Kind::Text, 0, {}, text}); }
+void InputFeed::textEditing(const std::string& composition) { take({0, Kind::Editing, 0, {}, composition}); }
+
+void InputReplay::feed(std::uint64_t frame) {
+    while (next_ < events_.size() && events_[next_].frame <= frame) InputFeed::get().apply(events_[next_++]);
+}
+
+}  // namespace engine
