@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Places, MatchLosses,
                          ::testing::Values(LossCase{4, 12, 11},    // place 8
                                            LossCase{7, 12, 12},    // place 5
                                            LossCase{0, 5, 5},      // place 12, first tier
-                                           LossCase{6, 6, 5}));    // place 6
+                                           LossCase{6, 6, 5}),     // place 6
+                         [](const auto& c) {
+                             return "Place" + std::to_string(12 - c.param.botsOutFirst) + "AtLevel" + std::to_string(c.param.level);
+                         });
 
 TEST_F(MatchResults, FallsAfterTheEndChangeNothing) {
     drown(*me());

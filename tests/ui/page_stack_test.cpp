@@ -3,6 +3,7 @@
 
 #include "engine/assets/Assets.h"
 #include "ui/UIManager.h"
+#include "support/CaseNames.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -177,7 +178,8 @@ TEST_P(BadPageTemplates, GiveOneLineAndCreateNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadPageTemplates,
                          testing::Values(TemplateCase{"ui/NotAPage", "ui/NotAPage: the template's root node carries no page component"},
                                          TemplateCase{"ui/Missing", "ui/Missing: resource not found"},
-                                         TemplateCase{"ui/Broken", "ui/Broken: malformed JSON"}));
+                                         TemplateCase{"ui/Broken", "ui/Broken: malformed JSON"}),
+                         [](const auto& c) { return caseName(c.param.path); });
 
 TEST_F(PageStackTest, PopRemovesTheTopPageWhateverItsNameAndAnnouncesOnlyThatName) {
     UiTestPage& x = push("ui/PageX", "x");

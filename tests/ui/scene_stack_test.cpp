@@ -4,6 +4,7 @@
 #include "engine/assets/Assets.h"
 #include "match/GameEvent.h"
 #include "ui/UIManager.h"
+#include "support/CaseNames.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_P(ReplaceWithPages, AnnouncesEachPageBottomFirstThenTheSceneBeforeAnyLoad) 
     EXPECT_EQ(scene().name(), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(ToAnotherSceneOrItself, ReplaceWithPages, testing::Values("UiTestOther", "UiTestMatch"));
+INSTANTIATE_TEST_SUITE_P(ToAnotherSceneOrItself, ReplaceWithPages, testing::Values("UiTestOther", "UiTestMatch"), NameOfCase());
 
 TEST_F(SceneStackTest, PushThenPopOfASceneBesideTheCurrentOne) {
     enterScene("UiTestMatch");

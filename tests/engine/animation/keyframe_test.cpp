@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/widgets/Image.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 
 using engine::Node;
@@ -88,7 +89,7 @@ TEST_P(Poses, TrackSetsItsPropertyAtTheClipsTime) {
     EXPECT_TRUE(log.errors().empty()) << c.name << ": " << log.errors().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Poses, ::testing::ValuesIn(kPoses));
+INSTANTIATE_TEST_SUITE_P(Table, Poses, ::testing::ValuesIn(kPoses), NameOfCase());
 
 TEST_F(Keyframes, AFrozenClipHoldsItsPoseAndPlayingAgainStartsIt) {
     Node& n = make(R"({"name": "clip", "length": 1, "tracks": [{"path": "part", "property": "position",
@@ -148,7 +149,7 @@ TEST_P(Events, FireOnceAtTheirFrame) {
     EXPECT_EQ(counter.heard, c.frames) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Events, ::testing::ValuesIn(kEvents));
+INSTANTIATE_TEST_SUITE_P(Table, Events, ::testing::ValuesIn(kEvents), NameOfCase());
 
 TEST_F(Keyframes, BrokenTracksAreReportedAndTheRestPlays) {
     engine::LogCapture log;

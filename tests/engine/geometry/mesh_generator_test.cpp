@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/geometry/MeshData.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedMeshCase{"island", R"({"outline": [[-2, -2], [-2, 2], [2, 2], [2, -2]], "height": 1, "bottomScale": 0.5})",
                        (16.0 + 4.0 + 8.0) / 3.0, 1e-4},
         ClosedMeshCase{"ringWall", R"({"radius": 10, "thickness": 1, "height": 2, "segments": 96})",
-                       kPi * (121.0 - 100.0) * 2.0, 0.01}));
+                       kPi * (121.0 - 100.0) * 2.0, 0.01}),
+    // Two islands, wound both ways: the mesh's name and the case's place.
+    [](const auto& shape) { return caseName(shape.param.name) + std::to_string(shape.index); });
 
 TEST(MeshGenerator, CarBodyStaysInsideItsSize) {
     const auto mesh = engine::generateMesh("carBody", json{{"size", {1.0, 0.6, 1.6}}, {"radius", 0.2}});

@@ -20,6 +20,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       drawable<engine::Text>("Text", &RenderWorld::widgets),
                       drawable<engine::Camera>("Camera", &RenderWorld::cameras),
                       drawable<engine::Light>("Light", &RenderWorld::lights)),
-    [](const ::testing::TestParamInfo<Drawable>& kind) { return std::string(kind.param.name); });
+    NameOfCase());
 
 using RenderWorldTest = EngineFixture;
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/settings/Settings.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_P(UnreadableFileTest, IsLeftInPlaceAndNotSavedOver) {
     EXPECT_EQ(contentOf(file), before) << "the file is untouched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, UnreadableFileTest, ::testing::Values("permissions", "folder", "pipe"));
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableFileTest, ::testing::Values("permissions", "folder", "pipe"), NameOfCase());
 
 // A save that cannot reach the disk is tried again less and less often, told once per kind of
 // failure, and shown to the player once.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Layout.h"
@@ -27,7 +29,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
                                            ScaleCase{{720, 1280}, 0.0f, 0.5625f}, ScaleCase{{720, 1280}, 1.0f, 1.77778f},
                                            // Portrait phone, half and half: the two ratios' geometric mean.
                                            ScaleCase{{720, 1280}, 0.5f, 1.0f}, ScaleCase{{1920, 720}, 0.0f, 1.5f},
-                                           ScaleCase{{0, 0}, 0.5f, 1.0f}));
+                                           ScaleCase{{0, 0}, 0.5f, 1.0f}),
+                         [](const auto& c) {
+                             return std::to_string(static_cast<int>(c.param.screen.x)) + "x" +
+                                    std::to_string(static_cast<int>(c.param.screen.y)) + "Matching" +
+                                    std::to_string(static_cast<int>(c.param.match * 100)) + "PercentHeight";
+                         });
 
 engine::Image& widget(engine::Node& n, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
     auto& w = n.addComponent<engine::Image>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/widgets/Canvas.h"
@@ -36,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenMatchModes,
                                            // A portrait phone: the width decides, the height has room to spare.
                                            Screen{{720, 1280}, 0.5625f, 1.77778f},
                                            // An ultra-wide window: the height decides.
-                                           Screen{{2560, 1080}, 1.5f, 2.0f}, Screen{{800, 800}, 0.625f, 1.11111f}));
+                                           Screen{{2560, 1080}, 1.5f, 2.0f}, Screen{{800, 800}, 0.625f, 1.11111f}),
+                         [](const auto& s) {
+                             return std::to_string(static_cast<int>(s.param.size.x)) + "x" +
+                                    std::to_string(static_cast<int>(s.param.size.y));
+                         });
 
 class ScreenFitLayout : public EngineFixture {
 protected:
