@@ -4,6 +4,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderWorld.h"
 
@@ -26,6 +27,10 @@ void TrailRenderer::onEnable() {
 void TrailRenderer::onDisable() { RenderWorld::get().trails.leave(*this); }
 
 void TrailRenderer::onLateUpdate(float dt) {
+    // Frames went by undrawn: the points of before would span the gap.
+    const std::uint64_t frame = Engine::current().frameCount();
+    if (frame != lastFrame_ + 1) points_.clear();
+    lastFrame_ = frame;
     for (Point& p : points_) p.age += dt;
     while (!points_.empty() && points_.front().age > time) points_.pop_front();
     const glm::vec3 here = node().position();

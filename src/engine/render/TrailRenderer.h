@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include <glm/vec3.hpp>
@@ -10,9 +11,12 @@
 namespace engine {
 
 // A ribbon left behind its node as it moves; it fades and narrows over `time` seconds. The
-// drawn width is width x widthMultiplier (the game widens the trail of a boosted car).
+// drawn width is width x widthMultiplier (the game widens the trail of a boosted car). Its points
+// are only laid while the engine draws.
 class TrailRenderer : public Component {
 public:
+    TrailRenderer() { tickOnlyWhenDrawing(kLateUpdate); }
+
     float width = 0.3f;
     float widthMultiplier = 1.0f;
     float time = 0.6f;
@@ -35,6 +39,7 @@ public:
 
 private:
     std::deque<Point> points_;
+    std::uint64_t lastFrame_ = 0;
 };
 
 }  // namespace engine

@@ -103,6 +103,7 @@ TEST_F(EffectsTest, EffectTemplatesAreDataAndTheirSparksDoNotTouchTheGamesRandom
 }
 
 TEST_F(EffectsTest, TrailKeepsPointsWhileTheyAreYoungerThanItsTime) {
+    engine().setDrawHook([] {});  // as the window's loop does
     engine::Node& car = root("car");
     auto& trail = car.addComponent<engine::TrailRenderer>();
     trail.time = 0.2f;
@@ -119,6 +120,28 @@ TEST_F(EffectsTest, TrailKeepsPointsWhileTheyAreYoungerThanItsTime) {
     frames(20);
     EXPECT_LE(trail.points().size(), 2u);
     for (const auto& p : trail.points()) EXPECT_EQ(p.position, car.position()) << "standing still, the ribbon shrinks away";
+}
+
+TEST_F(EffectsTest, TrailLaysPointsOnlyWhileDrawingAndStartsAfreshAfterAGap) {
+    engine::Node& car = root("car");
+    auto& trail = car.addComponent<engine::TrailRenderer>();
+    auto drive = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            car.setLocalPosition(car.localPosition() + glm::vec3(0.2f, 0, 0));
+            frames(1);
+        }
+    };
+    drive(5);
+    EXPECT_TRUE(trail.points().empty()) << "headless";
+    engine().setDrawHook([] {});
+    drive(3);
+    EXPECT_EQ(trail.points().size(), 3u);
+    engine().setDrawHook(nullptr);
+    drive(5);
+    engine().setDrawHook([] {});
+    drive(1);
+    ASSERT_EQ(trail.points().size(), 1u) << "no ribbon across the frames that were not drawn";
+    EXPECT_EQ(trail.points().back().position, car.position());
 }
 
 TEST_F(EffectsTest, OrbitDrivesRoundTheCircleThroughItsStartFacingItsWay) {
