@@ -198,6 +198,15 @@ TEST_F(PageStackTest, PopRemovesTheTopPageWhateverItsNameAndAnnouncesOnlyThatNam
     EXPECT_NE(canvas().findChild("X"), nullptr);
 }
 
+TEST_F(PageStackTest, APagePushedAndPoppedBetweenTwoFramesNeverStarts) {
+    push("ui/PageX", "x");
+    manager().PopPage();
+    journal().clear();
+    frames(1);
+    EXPECT_THAT(journal(), ElementsAre("x destroy"));
+    EXPECT_EQ(canvas().findChild("X"), nullptr);
+}
+
 TEST_F(PageStackTest, PageHearsItsOwnPopWhileItsNodeStillExists) {
     UiTestPage& x = push("ui/PageX", "x");
     manager().RegisterUIMessage("X", Kind::PopPage, x);

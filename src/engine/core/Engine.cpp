@@ -12,6 +12,12 @@ namespace {
 Engine* currentEngine = nullptr;
 // Enabling a component may enable others in its onStart; a chain longer than this is a bug.
 constexpr int kMaxStartRounds = 64;
+
+bool handedForDestruction(const Node& node) {
+    for (const Node* n = &node; n; n = n->parent())
+        if (n->isDestroying()) return true;
+    return false;
+}
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(config) {
@@ -120,7 +126,9 @@ void Engine::runPendingStarts() {
             Component* c = ref.get();
             if (!c) continue;
             c->startQueued_ = false;
-            if (!c->live_ || c->started_) continue;
+            // What goes at the end of this frame has no first frame (a page pushed and popped
+            // at once never binds).
+            if (!c->live_ || c->started_ || handedForDestruction(*c->node_)) continue;
             c->started_ = true;
             c->onStart();
         }

@@ -172,6 +172,16 @@ TEST_F(LifecycleTest, DestroyedBeforeItsFirstFrameStillGetsDestroy) {
     EXPECT_EQ(journal, (std::vector<std::string>{"x.create", "x.enable", "x.disable", "x.destroy"}));
 }
 
+TEST_F(LifecycleTest, HandedForDestructionBeforeItsFirstFrameItGetsNoFirstFrameAndNoTicks) {
+    Node& parent = root("parent");
+    parent.addComponent<Recorder>(journal, "p", true);
+    parent.createChild("child").addComponent<Recorder>(journal, "c", true);
+    engine().destroy(parent);
+    journal.clear();
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p.disable", "c.disable", "p.destroy", "c.destroy"}));
+}
+
 TEST_F(LifecycleTest, RefsReadEmptyOnceTheirObjectIsGone) {
     Node& n = root().createChild("x");
     auto& component = n.addComponent<Recorder>(journal, "x");
