@@ -1,0 +1,273 @@
+#include "scene/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/input/InputRecording.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/Layout.h"
+#include "engine/widgets/UiInput.h"
+#include "match/GameController.h"
+
+namespace {
+
+constexpr const char* kStartButton = "startBtn";
+constexpr const char* kContinueButton = "goonBtn";
+// A tap that did not take (the button was covered, or still opening) is tried again this late.
+constexpr double kRetapSeconds = 0.5;
+constexpr double kLookSeconds = 0.1;
+// The mouse's finger: a tap reaches the gesture service too, as a click in the window does.
+constexpr int kTapFinger = 0;
+constexpr float kTwoPi = 6.2831853f;
+
+using Kind = engine::InputEvent::Kind;
+
+glm::vec2 ground(glm::vec3 p) { return {p.x, p.z}; }
+
+// Through the feed even while it holds the player's own input back, so that the window can show
+// the autopilot playing; the feed records it like any other input.
+void send(Kind kind, glm::vec2 at) {
+    engine::InputEvent e;
+    e.kind = kind;
+    e.finger = kTapFinger;
+    e.position = at;
+    engine::InputFeed::get().apply(e);
+}
+
+bool playing(const PlayerCell* me) {
+    const GameController& game = GameController::instance();
+    return me && me->car.isAlive && me->car.isStart && !game.isOver;
+}
+
+// The island, its edge collider and the player's car are children of this root of the match scene.
+const engine::Node* mapLayer() {
+    engine::Scene* scene = engine::Engine::current().scenes().activeScene();
+    return scene ? scene->findRoot("MapAndPlayerLayer") : nullptr;
+}
+
+// The edge wall of the island: a ring wall on the edge layer, on this node or its child "edge".
+engine::Node* edgeWall(engine::Node& node) {
+    for (engine::Node* n : {&node, node.findChild("edge")}) {
+        const auto* wall = n ? n->getComponent<engine::MeshCollider>() : nullptr;
+        if (wall && n->layer() == engine::Layers::nameToLayer("cc") && wall->mesh() == "ringWall") return n;
+    }
+    return nullptr;
+}
+
+// The outline the wall stands on, in the wall's own space; empty when its data has none.
+std::vector<glm::vec2> wallOutline(const engine::Node& wall) {
+    std::vector<glm::vec2> out;
+    const nlohmann::json& points = wall.getComponent<engine::MeshCollider>()->meshParams().value("outline", nlohmann::json::array());
+    for (const nlohmann::json& xz : points) {
+        if (!xz.is_array() || xz.size() != 2 || !xz[0].is_number() || !xz[1].is_number()) return {};
+        out.emplace_back(xz[0].get<float>(), xz[1].get<float>());
+    }
+    return out;
+}
+
+float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+bool segmentsCross(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+    const float d1 = cross(b - a, c - a), d2 = cross(b - a, d - a);
+    const float d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
+    return ((d1 > 0.0f) != (d2 > 0.0f)) && ((d3 > 0.0f) != (d4 > 0.0f));
+}
+
+bool crossesEdge(glm::vec2 from, glm::vec2 to, const std::vector<Autopilot::Surroundings::Segment>& edge) {
+    for (const auto& e : edge)
+        if (segmentsCross(from, to, e.a, e.b)) return true;
+    return false;
+}
+
+float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-8f), 0.0f, 1.0f);
+    return glm::length(p - (a + t * ab));
+}
+
+}  // namespace
+
+void Autopilot::tick() {
+    const PlayerCell* me = GameController::instance().getMainPayerCell();
+    if (tapping_) {
+        lift();
+    } else if (playing(me)) {
+        drive(*me);
+    } else {
+        hold(glm::vec2(0.0f));
+        pressButtons();
+    }
+}
+
+std::optional<glm::vec2> Autopilot::buttonOnScreen(std::string_view nodeName) {
+    const glm::vec2 screen = engine::UiInput::get().screenSize();
+    for (const engine::Canvas* canvas : engine::Canvas::all())
+        for (const engine::LaidOutNode& laid : engine::layoutCanvas(*canvas, screen)) {
+            if (laid.node->name() != nodeName || !laid.node->activeInHierarchy()) continue;
+            const engine::Button* button = laid.node->getComponent<engine::Button>();
+            if (button && button->isLive() && button->interactable) return laid.rect.center();
+        }
+    return std::nullopt;
+}
+
+// A tap spans two frames, down then up, like a finger's. Buttons are looked for only now and
+// then: laying the canvases out is the dearest thing the autopilot does.
+void Autopilot::pressButtons() {
+    const double now = engine::Engine::current().time();
+    if (now < nextTap_) return;
+    std::optional<glm::vec2> at = buttonOnScreen(kContinueButton);
+    if (!at) at = buttonOnScreen(kStartButton);
+    if (!at) {
+        nextTap_ = now + kLookSeconds;
+        return;
+    }
+    send(Kind::PointerDown, *at);
+    send(Kind::TouchDown, *at);
+    tapping_ = at;
+    nextTap_ = now + kRetapSeconds;
+}
+
+void Autopilot::lift() {
+    send(Kind::PointerUp, *tapping_);
+    send(Kind::TouchUp, *tapping_);
+    tapping_.reset();
+}
+
+void Autopilot::drive(const PlayerCell& me) {
+    const double now = engine::Engine::current().time();
+    if (now < nextDecision_ && held_ != glm::vec2(0.0f)) return;
+    nextDecision_ = now + policy_.decisionSeconds;
+    hold(chooseDirection(me));
+}
+
+// On the screen, x runs along the ground's x and y along its z (see headingOf).
+void Autopilot::hold(glm::vec2 direction) {
+    if (direction == held_) return;
+    held_ = direction;
+    send(Kind::Steer, direction);
+}
+
+glm::vec2 Autopilot::chooseDirection(const PlayerCell& me) {
+    const Surroundings around = look(me);
+    glm::vec2 best{0.0f};
+    float bestScore = -1e30f;
+    for (int k = 0; k < policy_.headings; ++k) {
+        const float a = kTwoPi * static_cast<float>(k) / static_cast<float>(policy_.headings);
+        const glm::vec2 d(std::cos(a), std::sin(a));
+        const float s = score(me, d, around);
+        if (s > bestScore) {
+            bestScore = s;
+            best = d;
+        }
+    }
+    return best;
+}
+
+Autopilot::Surroundings Autopilot::look(const PlayerCell& me) {
+    Surroundings out;
+    const glm::vec2 p = ground(me.node().position());
+    if (const engine::Node* layer = mapLayer())
+        for (engine::Node* child : layer->children()) {
+            if (child->isDestroying()) continue;
+            if (engine::Node* wall = edgeWall(*child); wall && out.edge.empty()) out.edge = edgeNear(*wall, p, lookLength(me));
+            if (const engine::Node* items = child->findChild("ItemLayer"))
+                for (const engine::Node* item : items->children()) {
+                    if (item->isDestroying() || !item->activeInHierarchy()) continue;
+                    if (item->compareTag("chiken")) out.goals.push_back({ground(item->position()), policy_.chickenGain});
+                    else if (item->compareTag("oilbucket")) out.goals.push_back({ground(item->position()), policy_.oilGain});
+                }
+            if (const engine::Node* land = child->findChild("LandLayer"))
+                for (const engine::Node* thing : land->children()) {
+                    if (thing->isDestroying() || !thing->activeInHierarchy()) continue;
+                    const auto* body = thing->getComponent<engine::CapsuleCollider>();
+                    if (body && body->isLive() && !body->isTrigger())
+                        out.obstacles.push_back({ground(thing->position()), body->radius() * thing->lossyScale().x});
+                }
+        }
+    const float mine = me.car.quality;
+    for (const auto& ref : GameController::instance().allCell) {
+        const PlayerCell* rival = ref.get();
+        if (!rival || rival == &me || !rival->car.isAlive || !rival->node().activeInHierarchy()) continue;
+        const glm::vec2 at = ground(rival->node().position());
+        out.rivals.push_back(at);
+        if (rival->car.quality <= mine * policy_.preyRatio) out.goals.push_back({at, policy_.preyGain});
+    }
+    return out;
+}
+
+// The outline is read once per island; where it is now (the island shrinks by scaling) is worked
+// out each decision, and only the part the longest look-ahead can reach is kept.
+std::vector<Autopilot::Surroundings::Segment> Autopilot::edgeNear(engine::Node& wall, glm::vec2 p, float reach) {
+    if (outlineOf_.get() != &wall) {
+        outlineOf_ = engine::Ref<engine::Node>(&wall);
+        outline_ = wallOutline(wall);
+    }
+    const glm::mat4 toWorld = wall.localToWorld();
+    std::vector<glm::vec2> world;
+    world.reserve(outline_.size());
+    for (const glm::vec2 xz : outline_) {
+        const glm::vec4 w = toWorld * glm::vec4(xz.x, 0.0f, xz.y, 1.0f);
+        world.emplace_back(w.x, w.z);
+    }
+    std::vector<Surroundings::Segment> near;
+    for (std::size_t i = 0, n = world.size(); i < n; ++i) {
+        const glm::vec2 a = world[i], b = world[(i + 1) % n];
+        if (distanceToSegment(p, a, b) <= reach) near.push_back({a, b});
+    }
+    return near;
+}
+
+float Autopilot::lookLength(const PlayerCell& me) const {
+    const engine::SphereCollider* sphere = me.sphereCollider();
+    const float reach = (sphere ? sphere->radius() : 0.0f) * me.node().localScale().x;
+    const float speed = GameController::instance().originalSpeed * me.addSpeed * me.fogSpeed;
+    return speed * std::max(policy_.farSeconds, policy_.obstacleSeconds) + reach;
+}
+
+float Autopilot::score(const PlayerCell& me, glm::vec2 d, const Surroundings& around) const {
+    const GameController& game = GameController::instance();
+    const glm::vec2 p = ground(me.node().position());
+    const engine::SphereCollider* sphere = me.sphereCollider();
+    const float reach = (sphere ? sphere->radius() : 0.0f) * me.node().localScale().x;
+    const float speed = game.originalSpeed * me.addSpeed * me.fogSpeed;
+
+    float s = 0.0f;
+    const std::pair<float, float> looks[] = {
+        {policy_.nearSeconds, policy_.nearEdgeCost}, {policy_.midSeconds, policy_.midEdgeCost}, {policy_.farSeconds, policy_.farEdgeCost}};
+    for (const auto& [seconds, cost] : looks)
+        if (crossesEdge(p, p + d * (speed * seconds + reach), around.edge)) s -= cost;
+    const glm::vec2 end = p + d * (speed * policy_.obstacleSeconds + reach);
+    for (const Surroundings::Circle& c : around.obstacles)
+        if (distanceToSegment(c.centre, p, end) < c.radius + reach) s -= policy_.obstacleCost;
+
+    for (const Surroundings::Goal& g : around.goals) {
+        const glm::vec2 to = g.position - p;
+        const float distance = glm::length(to);
+        if (distance < 1e-4f) continue;
+        s += g.gain * std::max(0.0f, glm::dot(d, to / distance)) / (1.0f + 0.5f * distance);
+    }
+    // Turning the back on a close car costs as much as facing it gains.
+    for (const glm::vec2 rival : around.rivals) {
+        const glm::vec2 to = rival - p;
+        const float distance = glm::length(to);
+        if (distance < 1e-4f || distance > policy_.faceRange) continue;
+        s += policy_.faceGain * glm::dot(d, to / distance) / (1.0f + distance);
+    }
+
+    const float fromMiddle = glm::length(p);
+    if (fromMiddle > 1e-4f) s += policy_.middleGain * glm::dot(d, -p / fromMiddle) * std::min(1.0f, fromMiddle / policy_.middleRange);
+    if (held_ != glm::vec2(0.0f)) s += policy_.keepGain * glm::dot(d, glm::normalize(held_));
+    return s;
+}
