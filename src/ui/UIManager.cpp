@@ -151,7 +151,8 @@ void UIManager::PopScene() {
         runningScene.erase(it);
     if (!runningScene.empty())
         if (engine::Scene* last = runningScene.back().get()) scenes().setActiveScene(*last);
-    scenes().unloadSceneAsync(name);
+    // By the scene itself: a scene pushed again is loaded twice under one name.
+    scenes().unloadSceneAsync(*scene);
 }
 
 void UIManager::RefreshSceneByName(const std::string& name, const std::any& obj) {

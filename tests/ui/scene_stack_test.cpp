@@ -112,6 +112,21 @@ TEST_F(SceneStackTest, PushingARecordedSceneKeepsItsPagesWithoutNotice) {
     EXPECT_EQ(manager().scenePageInfo.at("UiTestMatch").size(), 1u);
 }
 
+TEST_F(SceneStackTest, PoppingASceneLoadedTwiceUnloadsTheOneItPopped) {
+    enterScene("UiTestMatch");
+    engine::Scene& first = scene();
+    manager().PushScene("UiTestMatch");
+    frames(1);
+    ASSERT_EQ(engine().scenes().loadedScenes().size(), 2u);
+    ASSERT_NE(&scene(), &first);
+
+    manager().PopScene();
+    frames(1);
+
+    EXPECT_EQ(engine().scenes().loadedScenes(), std::vector<engine::Scene*>{&first});
+    EXPECT_EQ(&scene(), &first);
+}
+
 TEST_F(SceneStackTest, PoppingASceneTheManagerNeverRecordedStillAnnouncesAndUnloadsIt) {
     engine().scenes().createScene("Side");
     listener({{Kind::PopPage, "X"}, {Kind::PopScene, "Test"}});

@@ -25,6 +25,10 @@ void SceneManager::unloadSceneAsync(std::string name) {
     requests_.push_back({Request::Kind::Unload, std::move(name), LoadSceneMode::Single});
 }
 
+void SceneManager::unloadSceneAsync(Scene& scene) {
+    requests_.push_back({Request::Kind::Unload, scene.name(), LoadSceneMode::Single, true, Ref<Scene>(&scene)});
+}
+
 Scene& SceneManager::createScene(std::string name) {
     scenes_.push_back(std::make_unique<Scene>(std::move(name)));
     Scene& scene = *scenes_.back();
@@ -59,7 +63,7 @@ void SceneManager::processRequests() {
         if (r.kind == Request::Kind::Load)
             load(r.name, r.mode);
         else
-            unload(r.name);
+            unload(r.byHandle ? r.scene.get() : findScene(r.name), r.name);
     }
 }
 
@@ -92,8 +96,7 @@ void SceneManager::load(const std::string& name, LoadSceneMode mode) {
     SceneEvents::get().loaded.emit(scene, mode);
 }
 
-void SceneManager::unload(const std::string& name) {
-    Scene* scene = findScene(name);
+void SceneManager::unload(Scene* scene, const std::string& name) {
     if (!scene) {
         log::error("scene '" + name + "' cannot be unloaded: it is not loaded");
         return;

@@ -36,7 +36,10 @@ public:
 
     // Scenes are the templates "scenes/<name>".
     void loadSceneAsync(std::string name, LoadSceneMode mode);
+    // The first loaded scene of that name.
     void unloadSceneAsync(std::string name);
+    // This very scene, when two of one name are loaded.
+    void unloadSceneAsync(Scene& scene);
 
     // An empty scene, loaded at once and without events (for start-up and tests).
     Scene& createScene(std::string name);
@@ -56,10 +59,12 @@ private:
         enum class Kind { Load, Unload } kind;
         std::string name;
         LoadSceneMode mode;
+        bool byHandle = false;
+        Ref<Scene> scene{};
     };
 
     void load(const std::string& name, LoadSceneMode mode);
-    void unload(const std::string& name);
+    void unload(Scene* scene, const std::string& name);
     void destroyScene(Scene& scene);
 
     Assets& assets_;

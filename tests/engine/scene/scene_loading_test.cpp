@@ -96,6 +96,22 @@ TEST_F(SceneLoadingTest, UnloadedSceneRefsReadAsGone) {
     EXPECT_EQ(engine::sceneName(test), "");
 }
 
+TEST_F(SceneLoadingTest, UnloadingASceneItselfTakesThatOneOfTwoOfOneName) {
+    engine::LogCapture log;
+    scenes().loadSceneAsync("CoreSceneB", LoadSceneMode::Additive);
+    scenes().loadSceneAsync("CoreSceneB", LoadSceneMode::Additive);
+    frames(1);
+    const std::vector<engine::Scene*> loaded = scenes().loadedScenes();
+    ASSERT_EQ(loaded.size(), 3u);
+    engine::Scene& second = *loaded[2];
+    scenes().unloadSceneAsync(second);
+    scenes().unloadSceneAsync(second);
+    frames(1);
+    EXPECT_EQ(scenes().loadedScenes(), (std::vector<engine::Scene*>{loaded[0], loaded[1]}));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"scene 'CoreSceneB' cannot be unloaded: it is not loaded"})
+        << "the second request finds its scene gone";
+}
+
 TEST_F(SceneLoadingTest, UnknownSceneOrLastSceneIsRefusedWithOneLine) {
     engine::LogCapture log;
     scenes().loadSceneAsync("NoSuchScene", LoadSceneMode::Single);
