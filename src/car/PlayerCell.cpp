@@ -145,8 +145,16 @@ void PlayerCell::keepInBounds(engine::RigidBody& rb) {
         const glm::vec3 euler = n.localEulerAngles();
         if (euler.x != 0.0f || euler.z != 0.0f) n.setLocalEulerAngles({0.0f, euler.y, 0.0f});
     }
-    // Bigger, heavier cars leave wider trails.
-    if (trail) trail->widthMultiplier = n.localScale().x;
+    // Bigger, heavier cars leave wider trails. Set when the scale changes, so that a tick does
+    // not reach into the trail for nothing.
+    const float width = n.localScale().x;
+    if (width != trailWidth_ || !trail.refersTo(trailWidthOf_)) {
+        if (engine::TrailRenderer* t = trail.get()) {
+            t->widthMultiplier = width;
+            trailWidth_ = width;
+            trailWidthOf_ = t;
+        }
+    }
 }
 
 void PlayerCell::doShake() {

@@ -106,4 +106,6 @@ private:
     // A brain replaced while it was running stays alive until its update has returned.
     std::unique_ptr<ActorStateMachine> retiredMachine_;
     mutable engine::RigidBody* body_ = nullptr;
+    float trailWidth_ = 0.0f;  // the width last given to trailWidthOf_
+    const engine::TrailRenderer* trailWidthOf_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/widgets/Image.h"
@@ -77,6 +78,7 @@ glm::vec4 AnimationTrack::sample(float time) const {
 }
 
 bool AnimationTrack::apply(Node& target, float time) const {
+    if (property == AnimatedProperty::Color || property == AnimatedProperty::Alpha) return applyColor(target, time);
     const glm::vec4 v = sample(time);
     const glm::vec3 v3(v);
     // A pose held still changes nothing, so caches of world poses (the physics world's) stay valid.
@@ -94,16 +96,22 @@ bool AnimationTrack::apply(Node& target, float time) const {
             target.setActive(v.x > 0.5f);
             return true;
         case AnimatedProperty::Color:
-        case AnimatedProperty::Alpha: {
-            glm::vec4* color = colorOf(target);
-            if (!color) return false;
-            if (property == AnimatedProperty::Alpha) color->a = v.x;
-            else if (width == 3) *color = glm::vec4(glm::vec3(v), color->a);
-            else *color = v;
-            return true;
-        }
+        case AnimatedProperty::Alpha: break;
     }
     return false;
+}
+
+// Colours only show in the picture: headless, the track still finds what it would colour (so a
+// track that colours nothing is told either way) and leaves it alone.
+bool AnimationTrack::applyColor(Node& target, float time) const {
+    glm::vec4* color = colorOf(target);
+    if (!color) return false;
+    if (Engine::exists() && !Engine::current().isDrawing()) return true;
+    const glm::vec4 v = sample(time);
+    if (property == AnimatedProperty::Alpha) color->a = v.x;
+    else if (width == 3) *color = glm::vec4(glm::vec3(v), color->a);
+    else *color = v;
+    return true;
 }
 
 // The colour a colour or alpha track drives: the widget's, else the mesh's first material's.

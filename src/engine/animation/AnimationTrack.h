@@ -17,7 +17,7 @@ struct Lifeline;
 
 // What a track of a clip moves: the local position, rotation (Euler angles in degrees) and
 // scale of a node, the colour or only the alpha of its widget (or, on a node without one, of
-// its mesh's first material), or its active flag.
+// its mesh's first material; only while the engine draws), or its active flag.
 enum class AnimatedProperty { Position, Rotation, Scale, Color, Alpha, Active };
 
 struct Keyframe {
@@ -57,6 +57,7 @@ private:
         Kind kind = Kind::None;
     };
     glm::vec4* colorOf(Node& node) const;
+    bool applyColor(Node& target, float time) const;
 
     mutable ColorTarget colorTarget_;
 };

@@ -79,6 +79,7 @@ class Poses : public Keyframes, public ::testing::WithParamInterface<PoseCase> {
 
 TEST_P(Poses, TrackSetsItsPropertyAtTheClipsTime) {
     const PoseCase& c = GetParam();
+    engine().setDrawHook([] {});  // colours are only set for a picture
     engine::LogCapture log;
     Node& n = make(std::string(R"({"name": "clip", "length": 1, "loop": )") + (c.loop ? "true" : "false") +
                    R"(, "tracks": [)" + c.track + "]}");
@@ -90,6 +91,20 @@ TEST_P(Poses, TrackSetsItsPropertyAtTheClipsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Poses, ::testing::ValuesIn(kPoses), NameOfCase());
+
+TEST_F(Keyframes, HeadlessColoursStayAsTheyAreWhileThePosePlays) {
+    engine::LogCapture log;
+    Node& n = make(R"({"name": "clip", "length": 1, "tracks": [
+        {"path": "part", "property": "color", "keys": [{"time": 0, "value": [1, 0, 0, 1]}]},
+        {"path": "part", "property": "position", "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [1, 0, 0]}]}]})");
+    frames(25);
+    EXPECT_EQ(imageColor(n), glm::vec4(1, 1, 1, 0.5f));
+    EXPECT_NEAR(n.find("part")->localPosition().x, 0.5f, 1e-3f);
+    engine().setDrawHook([] {});
+    frames(1);
+    EXPECT_EQ(imageColor(n), glm::vec4(1, 0, 0, 1)) << "the first drawn frame has the clip's colour";
+    EXPECT_TRUE(log.errors().empty());
+}
 
 TEST_F(Keyframes, AFrozenClipHoldsItsPoseAndPlayingAgainStartsIt) {
     Node& n = make(R"({"name": "clip", "length": 1, "tracks": [{"path": "part", "property": "position",
