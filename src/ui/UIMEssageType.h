@@ -1,5 +1,8 @@
 #pragma once
 
+// The game keeps its own names letter for letter, odd spellings included (enemyCout,
+// getMainPayerCell, mySelfPalyer, UIMEssageType): templates, data and --set reach them by name.
+
 #include <string_view>
 
 // The four kinds of manager notification. Log lines carry a kind by its name.
