@@ -23,4 +23,10 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) {
 
 bool ComponentRegistry::has(std::string_view name) { return factories().find(name) != factories().end(); }
 
+std::vector<std::string> ComponentRegistry::names() {
+    std::vector<std::string> out;
+    for (const auto& [name, factory] : factories()) out.push_back(name);
+    return out;
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -19,6 +20,8 @@ public:
     static bool add(std::string name, Factory factory);
     static std::unique_ptr<Component> create(std::string_view name);
     static bool has(std::string_view name);
+    // Every registered name, in order (tools that list what templates may use).
+    static std::vector<std::string> names();
 };
 
 }  // namespace engine
