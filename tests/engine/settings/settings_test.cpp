@@ -320,47 +320,62 @@ TEST_F(FailingSaveTest, EachKindOfFailureIsToldOnce) {
 // A process killed at any moment of a save leaves the file whole, holding the old choice or the
 // new one.
 TEST_F(SettingsTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
-    // Large enough that a save takes several pages; with its two syncs a save takes some
-    // milliseconds, so most kills land inside one.
-    auto nameFor = [](int counter) { return std::to_string(counter) + std::string(20000, 'n'); };
-    {
-        settings.open(file);
-        settings.setInt("counter", 0);
-        settings.setString("name", nameFor(0));
-        ASSERT_TRUE(settings.save());
-        settings.reset();
-    }
+    // In memory when the machine has it, so that saves come fast and kills land in all their
+    // steps; a kill is no power loss, so the syncs do not matter here.
+    const fs::path folder = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") / dir.filename() : dir;
+    fs::create_directories(folder);
+    const fs::path stored = folder / Settings::kFileName;
+    // A few pages, so that a save takes more than one write.
+    auto nameFor = [](int counter) { return std::to_string(counter) + std::string(9000, 'n'); };
+    settings.open(stored);
+    settings.setInt("counter", 0);
+    settings.setString("name", nameFor(0));
+    ASSERT_TRUE(settings.save());
+    settings.reset();
+
     std::mt19937 random(7);
     int last = 0;
     for (int kill = 0; kill < 100; ++kill) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::alarm(30);  // never outlives a test that went away
             Settings& s = Settings::get();
-            s.open(file);
+            s.open(stored);
             for (int counter = s.getInt("counter") + 1;; ++counter) {
                 s.setInt("counter", counter);
                 s.setString("name", nameFor(counter));
                 s.save();
+                if (started[1] >= 0) {
+                    // Saving now goes on: the kill comes at some moment of the saves after this one.
+                    [[maybe_unused]] const ssize_t n = ::write(started[1], "s", 1);
+                    ::close(started[1]);
+                    started[1] = -1;
+                }
             }
         }
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(2000, 40000)(random)));
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1) << "the saver saved once";
+        ::close(started[0]);
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 3000)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver was killed";
 
-        const nlohmann::json stored = nlohmann::json::parse(read(file), nullptr, false);
-        ASSERT_TRUE(stored.is_object()) << "kill " << kill << ": the file is whole";
-        ASSERT_TRUE(stored["counter"].is_number_integer());
-        const int counter = stored["counter"].get<int>();
-        ASSERT_EQ(stored["name"], nameFor(counter)) << "kill " << kill << ": both keys from one save";
-        ASSERT_GE(counter, last) << "kill " << kill << ": never older than what was there";
+        const nlohmann::json onDisk = nlohmann::json::parse(read(stored), nullptr, false);
+        ASSERT_TRUE(onDisk.is_object()) << "kill " << kill << ": the file is whole";
+        ASSERT_TRUE(onDisk["counter"].is_number_integer());
+        const int counter = onDisk["counter"].get<int>();
+        ASSERT_EQ(onDisk["name"], nameFor(counter)) << "kill " << kill << ": both keys from one save";
+        ASSERT_GT(counter, last) << "kill " << kill << ": not older than the save the saver reported";
         last = counter;
-        ASSERT_FALSE(fs::exists(file.string() + ".corrupt"));
+        ASSERT_FALSE(fs::exists(stored.string() + ".corrupt"));
     }
-    EXPECT_GT(last, 30) << "the saver got far enough to be killed mid-save";
+    fs::remove_all(folder);
 }
 
 }  // namespace
