@@ -141,6 +141,16 @@ bool Assets::instantiateScene(std::string_view path, Scene& scene) {
     return true;
 }
 
+bool Assets::checkScene(std::string_view path) {
+    const nlohmann::json* data = loadJson(path);
+    if (!data) return false;
+    TemplateBuilder builder(*this, std::string(path));
+    builder.buildScene(*data);
+    reportProblems(builder.problems());
+    if (builder.failed()) log::error(builder.error());
+    return !builder.failed();
+}
+
 // A template is built again for every instance; its problems are told once.
 void Assets::reportProblems(const std::vector<std::string>& problems) {
     for (const std::string& line : problems)

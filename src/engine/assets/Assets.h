@@ -44,6 +44,9 @@ public:
     std::unique_ptr<Node> build(std::string_view path);
     // Fills a scene from the scene template at path; false (after one error line) when broken.
     bool instantiateScene(std::string_view path, Scene& scene);
+    // Whether the scene template at path builds whole; false after its error line. What it
+    // builds is thrown away, so that a start-up can refuse a scene before it runs.
+    bool checkScene(std::string_view path);
 
     static bool isSafePath(std::string_view path);
 

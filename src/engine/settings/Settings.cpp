@@ -194,6 +194,21 @@ std::filesystem::path Settings::defaultDataDir() {
     return std::filesystem::current_path() / ".bumper";
 }
 
+std::optional<std::string> Settings::unusableDataDir(const std::filesystem::path& dir) {
+    if (dir.empty()) return "no folder named";
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) return "not a folder";
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot be made (" + ec.message() + ")";
+    // Permission bits say too little (root, read-only mounts): a file is made and taken away.
+    const std::filesystem::path probe = dir / (".write-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot be written in (" + errorText(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
 void Settings::reset() {
     values_.clear();
     file_.reset();

@@ -35,6 +35,9 @@ public:
 
     // The folder for settings: $XDG_DATA_HOME/bumper, else ~/.local/share/bumper.
     static std::filesystem::path defaultDataDir();
+    // Why a folder the player named cannot hold the settings, or nothing: it must be a folder
+    // (made when missing) that this process can write in.
+    static std::optional<std::string> unusableDataDir(const std::filesystem::path& dir);
     static constexpr const char* kFileName = "settings.json";
 
     bool hasKey(std::string_view key) const;

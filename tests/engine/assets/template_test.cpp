@@ -310,6 +310,19 @@ TEST_F(TemplateTest, NodeDepthCountsThroughInstancesOfOtherTemplates) {
     EXPECT_EQ(log.errors(), std::vector<std::string>{"t/chain4: nodes nest deeper than 40 levels"});
 }
 
+TEST_F(TemplateTest, ASceneIsCheckedWithoutBeingLoaded) {
+    assets().addInline("scenes/whole", R"({"roots":[{"name":"a","components":[{"type":"TemplateProbe"}]}]})");
+    assets().addInline("scenes/broken", R"({"roots":[{"name":"a","components":[{"type":"Nope"}]}]})");
+    engine::LogCapture log;
+    EXPECT_TRUE(assets().checkScene("scenes/whole"));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(assets().checkScene("scenes/broken"));
+    EXPECT_FALSE(assets().checkScene("scenes/missing"));
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"scenes/broken: unknown component 'Nope' on node 'a'",
+                                                      "scenes/missing: resource not found"}));
+    EXPECT_EQ(scene().findRoot("a"), nullptr) << "nothing of a checked scene is kept";
+}
+
 TEST_F(TemplateTest, NestedTemplateErrorNamesTheInnerFile) {
     assets().addInline("t/outer", R"({"children":[{"template":"t/inner"}]})");
     assets().addInline("t/inner", R"({"components":[{"type":"Nope"}]})");

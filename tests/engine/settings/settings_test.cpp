@@ -131,6 +131,33 @@ TEST_F(SettingsTest, RecentWritesWaitForTheDelayButFlushWritesThemAtOnce) {
     EXPECT_EQ(settings.getInt("music"), 1);
 }
 
+// A folder named for the settings must be one the game can write in; a missing one is made.
+TEST_F(SettingsTest, ADataFolderMustBeAFolderTheGameCanWriteIn) {
+    std::ofstream(dir / "a-file") << "x";
+    fs::create_directories(dir / "read-only");
+    fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(Settings::unusableDataDir(""), "no folder named");
+    EXPECT_EQ(Settings::unusableDataDir(dir / "a-file"), "not a folder");
+    EXPECT_EQ(Settings::unusableDataDir(dir / "a-file" / "below"), "cannot be made (Not a directory)");
+    EXPECT_EQ(Settings::unusableDataDir(dir), std::nullopt);
+    EXPECT_EQ(Settings::unusableDataDir(dir / "new" / "folder"), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(dir / "new" / "folder"));
+    EXPECT_TRUE(fs::is_empty(dir / "new" / "folder")) << "the check leaves nothing behind";
+    const auto readOnly = [&] { return Settings::unusableDataDir(dir / "read-only") == "cannot be written in (Permission denied)"; };
+    if (::geteuid() == 0) {
+        // Permissions do not stop root: the check runs as another user.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && readOnly() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a folder that cannot be written is refused";
+    } else {
+        EXPECT_TRUE(readOnly());
+    }
+    fs::permissions(dir / "read-only", fs::perms::owner_all);
+}
+
 // What the store cannot mean reads as the default, is told in one line, and goes back to the file
 // exactly as it was when other keys are saved.
 struct ForeignCase {
