@@ -109,8 +109,20 @@ struct TouchingPair {
 
 struct ParentPoseCache;
 
+namespace {
+
+// Bullet fills its pools when the world is made, 3.6 MB of contact manifolds by default: more
+// than a match ever holds. Beyond the pool, manifolds come from the heap.
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    return info;
+}
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
