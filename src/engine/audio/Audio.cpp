@@ -1,14 +1,18 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -19,22 +23,112 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 32;
+constexpr int kDeviceRate = 44100;
+constexpr int kDeviceFrames = 1024;
+constexpr int kFractionBits = 32;
 
-std::map<std::string, Mix_Chunk*, std::less<>>& chunks() {
-    static std::map<std::string, Mix_Chunk*, std::less<>> map;
-    return map;
+// A clip as its file has it: 16-bit samples, one or two channels interleaved, at its own rate.
+// Clips are not converted when they load: the mixer resamples them as it plays, on SDL's audio
+// thread, so a long clip costs the main thread no more than reading its file.
+struct Clip {
+    std::vector<std::int16_t> samples;
+    int channels = 1;
+    int rate = kDeviceRate;
+    std::uint64_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
+};
+
+// A channel: the clip it plays (none when free), where it is, in clip frames with a fraction,
+// and how far it moves per frame of the device.
+struct Voice {
+    std::shared_ptr<const Clip> clip;
+    std::uint64_t position = 0;
+    std::uint64_t step = 0;
+    float volume = 1.0f;
+    bool loop = false;
+};
+
+// Everything the audio thread reads is changed with the device locked.
+struct Mixer {
+    SDL_AudioDeviceID device = 0;
+    int rate = kDeviceRate;
+    std::array<Voice, kChannels> voices;
+    std::vector<float> sum;  // of one callback, left and right
+    std::map<std::string, std::shared_ptr<const Clip>, std::less<>> clips;
+    std::set<std::string, std::less<>> missing;
+};
+
+Mixer& mixer() {
+    static Mixer m;
+    return m;
 }
 
-std::set<std::string, std::less<>>& missing() {
-    static std::set<std::string, std::less<>> set;
-    return set;
+float sampleAt(const Clip& clip, std::uint64_t frame, int channel) {
+    return static_cast<float>(clip.samples[frame * static_cast<std::uint64_t>(clip.channels) + static_cast<std::uint64_t>(channel)]);
+}
+
+// Adds `frames` frames of the voice to the sum, in straight lines between the clip's samples; a
+// clip that ends frees its voice, a loop goes on from its start.
+void addVoice(Voice& v, float* sum, int frames) {
+    const Clip& clip = *v.clip;
+    const std::uint64_t length = clip.frames();
+    const std::uint64_t end = length << kFractionBits;
+    const float gain = v.volume / 32768.0f;
+    for (int i = 0; i < frames; ++i) {
+        if (v.position >= end) {
+            if (!v.loop || length == 0) {
+                v.clip.reset();
+                return;
+            }
+            v.position %= end;
+        }
+        const std::uint64_t at = v.position >> kFractionBits;
+        const std::uint64_t next = at + 1 < length ? at + 1 : (v.loop ? 0 : at);
+        const float t = static_cast<float>(v.position & ((std::uint64_t{1} << kFractionBits) - 1)) / 4294967296.0f;
+        for (int c = 0; c < 2; ++c) {
+            const int from = clip.channels == 1 ? 0 : c;
+            const float a = sampleAt(clip, at, from), b = sampleAt(clip, next, from);
+            sum[2 * i + c] += (a + (b - a) * t) * gain;
+        }
+        v.position += v.step;
+    }
+}
+
+void SDLCALL mix(void* user, Uint8* stream, int bytes) {
+    Mixer& m = *static_cast<Mixer*>(user);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    int left = bytes / static_cast<int>(2 * sizeof(std::int16_t));
+    while (left > 0) {
+        const int frames = std::min(left, static_cast<int>(m.sum.size() / 2));
+        std::fill(m.sum.begin(), m.sum.begin() + 2 * frames, 0.0f);
+        for (Voice& v : m.voices)
+            if (v.clip) addVoice(v, m.sum.data(), frames);
+        for (int i = 0; i < 2 * frames; ++i) out[i] = static_cast<std::int16_t>(std::lround(std::clamp(m.sum[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
+        out += 2 * frames;
+        left -= frames;
+    }
 }
 
 bool openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    Mixer& m = mixer();
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = mix;
+    want.userdata = &m;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the device really takes, on its own thread.
+    m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    m.rate = have.freq;
+    m.sum.assign(2 * static_cast<std::size_t>(std::max<int>(have.samples, kDeviceFrames)), 0.0f);
+    SDL_PauseAudioDevice(m.device, 0);
+    return true;
 }
 
 // Without a sound card or a sound server, ALSA's library prints errors of its own before SDL
@@ -51,7 +145,71 @@ bool nothingToPlayOn() {
 #endif
 }
 
-int toMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+// A WAV file as 16-bit samples in its own channels (two at most) and rate; null, with SDL's
+// reason in `problem`, when it is not one.
+std::shared_ptr<const Clip> loadClip(const std::filesystem::path& file, std::string& problem) {
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &bytes)) {
+        problem = SDL_GetError();
+        return nullptr;
+    }
+    auto clip = std::make_shared<Clip>();
+    clip->channels = std::min<int>(spec.channels, 2);
+    clip->rate = spec.freq;
+    SDL_AudioCVT cvt;
+    const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                         static_cast<Uint8>(clip->channels), spec.freq);
+    if (needed < 0) {
+        problem = SDL_GetError();
+        SDL_FreeWAV(data);
+        return nullptr;
+    }
+    std::vector<Uint8> converted;
+    if (needed > 0) {
+        converted.resize(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult));
+        std::memcpy(converted.data(), data, bytes);
+        cvt.buf = converted.data();
+        cvt.len = static_cast<int>(bytes);
+        SDL_ConvertAudio(&cvt);
+        converted.resize(static_cast<std::size_t>(cvt.len_cvt));
+    }
+    const Uint8* samples = needed > 0 ? converted.data() : data;
+    const std::size_t size = needed > 0 ? converted.size() : bytes;
+    clip->samples.resize(size / sizeof(std::int16_t));
+    std::memcpy(clip->samples.data(), samples, clip->samples.size() * sizeof(std::int16_t));
+    SDL_FreeWAV(data);
+    return clip;
+}
+
+// The clip by resource path, loaded on first use; null (after one error line) when missing.
+std::shared_ptr<const Clip> clipFor(std::string_view path) {
+    Mixer& m = mixer();
+    if (auto it = m.clips.find(path); it != m.clips.end()) return it->second;
+    if (m.missing.count(path)) return nullptr;
+    const std::optional<std::filesystem::path> file = Engine::exists() ? Engine::current().assets().locate(path, ".wav") : std::nullopt;
+    std::string problem;
+    std::shared_ptr<const Clip> clip = file ? loadClip(*file, problem) : nullptr;
+    if (!clip) {
+        log::error(std::string(path) + (file ? ": not a playable sound (" + problem + ")" : ": sound clip not found"));
+        m.missing.emplace(path);
+        return nullptr;
+    }
+    m.clips.emplace(std::string(path), clip);
+    return clip;
+}
+
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
+};
 
 }  // namespace
 
@@ -71,58 +229,57 @@ bool Audio::open() {
         log::info("audio: no sound device (" + reason + "); the game runs silently");
         if (!silent) return false;
     }
-    Mix_AllocateChannels(kChannels);
     open_ = true;
     return true;
 }
 
 void Audio::close() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : chunks()) Mix_FreeChunk(chunk);
-    chunks().clear();
-    missing().clear();
-    Mix_CloseAudio();
+    Mixer& m = mixer();
+    SDL_CloseAudioDevice(m.device);
+    m.device = 0;
+    for (Voice& v : m.voices) v = Voice{};
+    m.clips.clear();
+    m.missing.clear();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
-    if (!open_ || clip.empty() || missing().count(clip)) return -1;
-    Mix_Chunk* chunk = nullptr;
-    if (auto it = chunks().find(clip); it != chunks().end()) {
-        chunk = it->second;
-    } else {
-        std::optional<std::filesystem::path> file;
-        if (Engine::exists())
-            for (const char* ext : {".wav", ".ogg"})
-                if (!file) file = Engine::current().assets().locate(clip, ext);
-        if (!file) {
-            log::error(std::string(clip) + ": sound clip not found");
-            missing().emplace(clip);
-            return -1;
-        }
-        chunk = Mix_LoadWAV(file->string().c_str());
-        if (!chunk) {
-            log::error(std::string(clip) + ": not a playable sound (" + Mix_GetError() + ")");
-            missing().emplace(clip);
-            return -1;
-        }
-        chunks().emplace(std::string(clip), chunk);
+    if (!open_ || clip.empty()) return -1;
+    std::shared_ptr<const Clip> c = clipFor(clip);
+    if (!c) return -1;
+    Mixer& m = mixer();
+    const std::uint64_t step = (static_cast<std::uint64_t>(c->rate) << kFractionBits) / static_cast<std::uint64_t>(m.rate);
+    const DeviceLock lock(m.device);
+    for (std::size_t i = 0; i < m.voices.size(); ++i) {
+        if (m.voices[i].clip) continue;
+        m.voices[i] = Voice{std::move(c), 0, step, std::clamp(volume, 0.0f, 1.0f), loop};
+        return static_cast<int>(i);
     }
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel >= 0) Mix_Volume(channel, toMixVolume(volume));
-    return channel;
+    return -1;
 }
 
 void Audio::stop(int channel) {
-    if (open_ && channel >= 0) Mix_HaltChannel(channel);
+    if (!open_ || channel < 0 || channel >= kChannels) return;
+    Mixer& m = mixer();
+    std::shared_ptr<const Clip> released;
+    const DeviceLock lock(m.device);
+    released.swap(m.voices[static_cast<std::size_t>(channel)].clip);
 }
 
 void Audio::setVolume(int channel, float volume) {
-    if (open_ && channel >= 0) Mix_Volume(channel, toMixVolume(volume));
+    if (!open_ || channel < 0 || channel >= kChannels) return;
+    Mixer& m = mixer();
+    const DeviceLock lock(m.device);
+    m.voices[static_cast<std::size_t>(channel)].volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-bool Audio::isPlaying(int channel) const { return open_ && channel >= 0 && Mix_Playing(channel) != 0; }
+bool Audio::isPlaying(int channel) const {
+    if (!open_ || channel < 0 || channel >= kChannels) return false;
+    Mixer& m = mixer();
+    const DeviceLock lock(m.device);
+    return m.voices[static_cast<std::size_t>(channel)].clip != nullptr;
+}
 
 }  // namespace engine

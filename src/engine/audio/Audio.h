@@ -5,9 +5,10 @@
 
 namespace engine {
 
-// Sound through SDL_mixer. Opened by the windowed game only: headless runs and tests never
-// open it, and every operation is then a silent no-op. With no sound device the game falls back
-// to SDL's null device, says so in one log line and runs silently.
+// Sound: SDL's audio device and a small mixer of our own, enough for a music loop and a few
+// effects. Opened by the windowed game only: headless runs and tests never open it, and every
+// operation is then a silent no-op. With no sound device the game falls back to SDL's null
+// device, says so in one log line and runs silently.
 class Audio {
 public:
     static Audio& get();
@@ -17,8 +18,8 @@ public:
     void close();
     bool isOpen() const { return open_; }
 
-    // Plays a clip by resource path (a .wav or .ogg file under an asset folder) on a channel of
-    // its own, or -1 (after one error line per missing clip).
+    // Plays a clip by resource path (a .wav file under an asset folder) on a channel of its own,
+    // or -1 (after one error line per missing clip, or when all 32 channels play).
     int play(std::string_view clip, float volume, bool loop);
     void stop(int channel);
     // 0 to 1. Volume 0 keeps the clip playing, silently, so that it goes on where it is.

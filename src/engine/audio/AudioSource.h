@@ -11,7 +11,7 @@ namespace engine {
 // setVolume); at volume 0 the clip keeps playing silently.
 class AudioSource : public Component {
 public:
-    std::string clip;  // resource path of a .wav or .ogg file
+    std::string clip;  // resource path of a .wav file
     float volume = 1.0f;
     bool loop = false;
     bool playOnAwake = true;

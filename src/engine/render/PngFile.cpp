@@ -3,21 +3,76 @@
 #include "engine/render/SurfacePicture.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <stb_image.h>
+#include <zlib.h>
 
 namespace engine {
 
+namespace {
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A PNG chunk: its length, its type, its data and the CRC of type and data.
+void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+    putU32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    putU32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+}  // namespace
+
+// Rows unfiltered and zlib at its fastest: a 1280 x 720 screenshot is written in a fraction of
+// the time the best compression takes, for a file a third bigger. The rows go to zlib one by one,
+// so that the picture is never copied whole.
 bool savePng(const std::filesystem::path& file, const Picture& p) {
     if (p.width <= 0 || p.height <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(p.rgba.data()), p.width, p.height, 32, p.width * 4,
-                                                        SDL_PIXELFORMAT_ABGR8888);
-    if (!s) return false;
-    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+    std::vector<std::uint8_t> packed(1 << 16);
+    std::size_t used = 0;
+    auto pack = [&](const std::uint8_t* data, std::size_t size, int flush) {
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (packed.size() - used < 4096) packed.resize(packed.size() * 2);
+            z.next_out = packed.data() + used;
+            z.avail_out = static_cast<uInt>(packed.size() - used);
+            const int result = deflate(&z, flush);
+            used = packed.size() - z.avail_out;
+            if (result == Z_STREAM_END) return true;
+            if (result != Z_OK && result != Z_BUF_ERROR) return false;
+            if (flush != Z_FINISH && z.avail_in == 0) return true;
+        }
+    };
+    const std::size_t row = static_cast<std::size_t>(p.width) * 4;
+    const std::uint8_t noFilter = 0;
+    bool ok = true;
+    for (int y = 0; y < p.height && ok; ++y)
+        ok = pack(&noFilter, 1, Z_NO_FLUSH) && pack(p.rgba.data() + static_cast<std::size_t>(y) * row, row, Z_NO_FLUSH);
+    ok = ok && pack(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    if (!ok) return false;
+
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> header;
+    putU32(header, static_cast<std::uint32_t>(p.width));
+    putU32(header, static_cast<std::uint32_t>(p.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
+    putChunk(png, "IHDR", header.data(), header.size());
+    putChunk(png, "IDAT", packed.data(), used);
+    putChunk(png, "IEND", nullptr, 0);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
 }
 
 Picture pictureFromSurface(SDL_Surface* surface) {
@@ -45,6 +100,16 @@ void flipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
                          rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
 }
 
-Picture loadPng(const std::filesystem::path& file) { return pictureFromSurface(IMG_Load(file.string().c_str())); }
+Picture loadPng(const std::filesystem::path& file, std::string* problem) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        if (problem) *problem = stbi_failure_reason();
+        return {};
+    }
+    Picture p{w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)};
+    stbi_image_free(pixels);
+    return p;
+}
 
 }  // namespace engine

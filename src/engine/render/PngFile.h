@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -19,7 +20,8 @@ struct Picture {
 void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
 bool savePng(const std::filesystem::path& file, const Picture& picture);
-// An empty picture when the file is missing or not a picture.
-Picture loadPng(const std::filesystem::path& file);
+// An empty picture, with the reason in `problem` when given, when the file is missing or not a
+// picture.
+Picture loadPng(const std::filesystem::path& file, std::string* problem = nullptr);
 
 }  // namespace engine

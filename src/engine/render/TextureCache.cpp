@@ -1,13 +1,11 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <epoxy/gl.h>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/SurfacePicture.h"
+#include "engine/render/PngFile.h"
 
 namespace engine {
 
@@ -33,9 +31,10 @@ unsigned TextureCache::get(std::string_view path) {
         missing_.emplace(path);
         return fallback_;
     }
-    Picture picture = pictureFromSurface(IMG_Load(file->string().c_str()));
+    std::string problem;
+    Picture picture = loadPng(*file, &problem);
     if (picture.width == 0) {
-        log::error(std::string(path) + ": not a readable PNG picture (" + IMG_GetError() + ")");
+        log::error(std::string(path) + ": not a readable PNG picture (" + problem + ")");
         missing_.emplace(path);
         return fallback_;
     }
