@@ -240,7 +240,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path
     j["seed"] = header.seed;
     j["screen"] = pair(header.screenSize);
     Json settings = Json::object();
-    for (const auto& [key, value] : header.settings) std::visit([&](const auto& v) { settings[key] = v; }, value);
+    for (const auto& [key, value] : header.settings) std::visit([&, &name = key](const auto& v) { settings[name] = v; }, value);
     j["settings"] = settings;
     const std::string text = dumpLine(j);
     std::fputs(text.c_str(), file);
