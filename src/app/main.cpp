@@ -1,7 +1,10 @@
 // The game's executable: reads the command line, sets up the engine and runs the first scene,
 // in a window or headless.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +12,13 @@
 #include <variant>
 #include <vector>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/settings/SaveNotice.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
@@ -107,18 +112,30 @@ void printTunables() {
     }
 }
 
-// NAME=VALUE against the tunables; an int field takes only whole numbers.
+// The whole text is the number, in the type's range: no spaces, no "+", nothing after it.
+template <class T>
+bool parseWhole(std::string_view text, T& out) {
+    const char* last = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), last, out);
+    return read.ec == std::errc() && read.ptr == last;
+}
+
+// NAME=VALUE against the tunables; an int field takes only whole numbers that fit it, a float
+// field only finite numbers that fit it.
 std::optional<Setting> parseSetting(std::string_view text) {
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    const std::string name(text.substr(0, eq)), value(text.substr(eq + 1));
+    const std::string name(text.substr(0, eq));
+    const std::string_view value = text.substr(eq + 1);
     for (const auto& [known, field] : kTunables) {
         if (name != known) continue;
-        char* end = nullptr;
-        const double number = std::strtod(value.c_str(), &end);
-        if (value.empty() || !end || *end != '\0') return std::nullopt;
-        if (std::holds_alternative<int GameController::*>(field) && number != static_cast<double>(static_cast<int>(number)))
-            return std::nullopt;
+        double number = 0;
+        if (!parseWhole(value, number) || !std::isfinite(number)) return std::nullopt;
+        const bool fits = std::holds_alternative<int GameController::*>(field)
+                              ? number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() &&
+                                    number == std::trunc(number)
+                              : std::abs(number) <= std::numeric_limits<float>::max();
+        if (!fits) return std::nullopt;
         return Setting{field, name, number};
     }
     return std::nullopt;
@@ -130,11 +147,19 @@ void apply(const Setting& s) {
     else game.*std::get<int GameController::*>(s.field) = static_cast<int>(s.value);
 }
 
-bool parseNumber(std::string_view text, long long& out) {
-    char* end = nullptr;
-    const std::string s(text);
-    out = std::strtoll(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0';
+bool parseNumber(std::string_view text, long long& out) { return parseWhole(text, out); }
+
+// More frames than this is a run of weeks: a typing mistake.
+constexpr long long kMaxFrames = 100000000;
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 16384;
+
+// WIDTHxHEIGHT, each side whole and in range.
+bool parseSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto side = [](std::string_view t, int& out) { return parseWhole(t, out) && out >= kMinSide && out <= kMaxSide; };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
 }
 
 // Returns the exit code to stop with, or -1 to go on.
@@ -156,15 +181,23 @@ int parse(int argc, char** argv, Options& options) {
             options.headless = true;
         } else if (arg == "--frames") {
             auto v = value();
-            if (!v || !parseNumber(*v, number) || number < 0) return std::fprintf(stderr, "--frames needs a count\n"), 2;
+            if (!v || !parseNumber(*v, number) || number < 0 || number > kMaxFrames)
+                return std::fprintf(stderr, "--frames needs a count from 0 to %lld\n", kMaxFrames), 2;
             options.frames = static_cast<int>(number);
         } else if (arg == "--seed") {
             auto v = value();
-            if (!v || !parseNumber(*v, number)) return std::fprintf(stderr, "--seed needs a number\n"), 2;
-            options.seed = static_cast<std::uint64_t>(number);
+            std::uint64_t seed = 0;
+            if (!v || !parseWhole(*v, seed))
+                return std::fprintf(stderr, "--seed needs a whole number from 0 to %llu\n",
+                                    static_cast<unsigned long long>(std::numeric_limits<std::uint64_t>::max())),
+                       2;
+            options.seed = seed;
         } else if (arg == "--data-dir") {
             auto v = value();
             if (!v) return std::fprintf(stderr, "--data-dir needs a folder\n"), 2;
+            // Refused now rather than at the first save, when the player's choices would be lost.
+            if (const auto problem = engine::Settings::unusableDataDir(std::string(*v)))
+                return std::fprintf(stderr, "--data-dir '%s': %s\n", std::string(*v).c_str(), problem->c_str()), 2;
             options.dataDir = std::string(*v);
         } else if (arg == "--scene") {
             auto v = value();
@@ -177,8 +210,10 @@ int parse(int argc, char** argv, Options& options) {
         } else if (arg == "--size") {
             auto v = value();
             int w = 0, h = 0;
-            if (!v || std::sscanf(std::string(*v).c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
-                return std::fprintf(stderr, "--size needs WIDTHxHEIGHT, for instance 1280x720\n"), 2;
+            if (!v || !parseSize(*v, w, h))
+                return std::fprintf(stderr, "--size needs WIDTHxHEIGHT, each from %d to %d, for instance 1280x720\n", kMinSide,
+                                    kMaxSide),
+                       2;
             options.width = w;
             options.height = h;
         } else if (arg == "--fullscreen") {
@@ -218,6 +253,11 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     engine.setEndOfFrameHook([] { engine::Settings::get().tick(); });
+    const engine::SaveNotice saveNotice(engine);
+    // A scene named on the command line is built whole once before the run: a broken one is
+    // refused instead of shown empty (or drawn into a blank screenshot).
+    if (options.scene != kStartScene && !engine.assets().checkScene("scenes/" + options.scene))
+        return std::fprintf(stderr, "--scene %s cannot be loaded\n", options.scene.c_str()), 1;
     // After the store is open: the match-wide settings read the stored rank when they are made.
     for (const Setting& s : options.settings) apply(s);
     // Any other scene goes through the manager, which records it so that pages can be pushed on it.

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/render/PngFile.h"
 
@@ -16,8 +19,10 @@ struct RunResult {
     std::string output;
 };
 
-RunResult bumper(const std::string& args) {
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BUMPER_EXECUTABLE + " " + args + " 2>&1";
+// `before` goes in front of the game: more of the environment, or a program that starts it.
+RunResult bumper(const std::string& args, const std::string& before = "") {
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + before + " " + BUMPER_EXECUTABLE + " " + args + " 2>&1";
     RunResult run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -57,6 +62,90 @@ TEST_F(CommandLine, BadArgumentsAreRefused) {
         const RunResult run = bumper(args + data());
         EXPECT_EQ(run.code, 2) << args << ": " << run.output;
     }
+}
+
+struct Refused {
+    const char* args;
+    const char* line;
+};
+
+// A number is taken whole and in its range, or the run does not start.
+TEST_F(CommandLine, NumbersAreTakenWholeAndInRangeOrRefused) {
+    const char* frames = "--frames needs a count from 0 to 100000000";
+    const char* seed = "--seed needs a whole number from 0 to 18446744073709551615";
+    const char* size = "--size needs WIDTHxHEIGHT, each from 16 to 16384, for instance 1280x720";
+    const char* set = "--set needs NAME=VALUE";
+    const Refused cases[] = {
+        {"--frames 99999999999999", frames}, {"--frames 4294967296", frames}, {"--frames 100000001", frames},
+        {"--frames -3", frames},             {"--frames 12junk", frames},     {"--frames +5", frames},
+        {"--frames ''", frames},             {"--seed -1", seed},             {"--seed 18446744073709551616", seed},
+        {"--seed 0x10", seed},               {"--seed 1e3", seed},            {"--size 1280x720junk", size},
+        {"--size 1280x", size},              {"--size x720", size},           {"--size 4294967296x720", size},
+        {"--size 1280x-720", size},          {"--size 15x720", size},         {"--set enemyCout=1e20", set},
+        {"--set enemyCout=2.5", set},        {"--set timeRate=inf", set},     {"--set timeRate=nan", set},
+        {"--set timeRate=1e39", set},        {"--set 'timeRate= 2'", set},
+    };
+    for (const Refused& c : cases) {
+        const RunResult run = bumper(std::string("--headless --frames 1 ") + c.args + data());
+        EXPECT_EQ(run.code, 2) << c.args << ": " << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << c.args << ": " << run.output;
+    }
+    for (const char* args : {"--frames 0 --seed 18446744073709551615", "--frames 2 --seed 0 --set timeRate=1.5"}) {
+        const RunResult run = bumper(std::string("--headless ") + args + data());
+        EXPECT_EQ(run.code, 0) << args << ": " << run.output;
+    }
+}
+
+// A scene that cannot be loaded says why and fails the run, headless or drawn into a picture.
+TEST_F(CommandLine, ASceneThatCannotBeLoadedFailsTheRun) {
+    fs::create_directories(dir_ / "assets" / "scenes");
+    std::ofstream(dir_ / "assets" / "scenes" / "Broken.json") << R"({"roots": [{"components": [{"type": "Nope"}]}]})";
+    const std::string assets = "BUMPER_ASSETS=" + (dir_ / "assets").string();
+    const fs::path shot = dir_ / "shot.png";
+    const struct {
+        std::string args;
+        const char* why;
+    } cases[] = {
+        {"--headless --frames 1 --scene NoSuchScene", "scenes/NoSuchScene: resource not found"},
+        {"--frames 1 --size 320x180 --scene NoSuchScene --screenshot " + shot.string(), "scenes/NoSuchScene: resource not found"},
+        {"--headless --frames 1 --scene Broken", "scenes/Broken: unknown component 'Nope' on node 'Node'"},
+        {"--frames 1 --size 320x180 --scene Broken --screenshot " + shot.string(), "scenes/Broken: unknown component 'Nope'"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = bumper(c.args + data(), assets);
+        EXPECT_NE(run.code, 0) << c.args << ": " << run.output;
+        EXPECT_NE(run.output.find(c.why), std::string::npos) << c.args << ": " << run.output;
+        EXPECT_NE(run.output.find("cannot be loaded"), std::string::npos) << c.args << ": " << run.output;
+        EXPECT_FALSE(fs::exists(shot)) << c.args << ": no picture of a scene that is not there";
+    }
+}
+
+// The settings' folder is checked at start, not at the first save when the choices would be lost.
+TEST_F(CommandLine, ADataFolderThatCannotHoldTheSettingsIsRefused) {
+    std::ofstream(dir_ / "a-file") << "x";
+    const fs::path readOnly = dir_ / "read-only";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+    // Permissions do not stop root: the game is started as another user.
+    const std::string asAnotherUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const struct {
+        std::string dir;
+        const char* line;
+        std::string before;
+    } cases[] = {
+        {(dir_ / "a-file").string(), "not a folder", ""},
+        {"''", "no folder named", ""},
+        {readOnly.string(), "cannot be written in", asAnotherUser},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = bumper("--headless --frames 1 --data-dir " + c.dir, c.before);
+        EXPECT_EQ(run.code, 2) << c.dir << ": " << run.output;
+        EXPECT_NE(run.output.find(std::string("--data-dir '") + (c.dir == "''" ? "" : c.dir) + "': " + c.line),
+                  std::string::npos)
+            << c.dir << ": " << run.output;
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 }  // namespace
