@@ -23,7 +23,7 @@ using Kind = InputEvent::Kind;
 constexpr const char* kVersionKey = "bumper-replay";
 constexpr float kLargestScreen = 16384.0f;
 
-const std::array<std::pair<Kind, const char*>, 11> kNames = {{
+const std::array<std::pair<Kind, const char*>, 12> kNames = {{
     {Kind::TouchDown, "touchDown"},
     {Kind::TouchMove, "touchMove"},
     {Kind::TouchUp, "touchUp"},
@@ -35,6 +35,7 @@ const std::array<std::pair<Kind, const char*>, 11> kNames = {{
     {Kind::Backspace, "backspace"},
     {Kind::Text, "text"},
     {Kind::Editing, "editing"},
+    {Kind::Screen, "screen"},
 }};
 
 bool hasFinger(Kind k) { return k == Kind::TouchDown || k == Kind::TouchMove || k == Kind::TouchUp; }
@@ -54,9 +55,12 @@ Json eventJson(const InputEvent& e) {
     if (hasFinger(e.kind)) j["finger"] = e.finger;
     if (hasPosition(e.kind)) j["position"] = pair(e.position);
     if (e.kind == Kind::Steer) j["direction"] = pair(e.position);
+    if (e.kind == Kind::Screen) j["size"] = pair(e.position);
     if (hasText(e.kind)) j["text"] = e.text;
     return j;
 }
+
+bool screenSize(glm::vec2 s) { return s.x >= 1.0f && s.y >= 1.0f && s.x <= kLargestScreen && s.y <= kLargestScreen; }
 
 // The reader's checks: each names what is wrong, so the error line can say it.
 std::optional<glm::vec2> readPair(const Json& j, const char* key, std::string& why) {
@@ -100,7 +104,7 @@ bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
     header.seed = *seed;
     const std::optional<glm::vec2> screen = readPair(j, "screen", why);
     if (!screen) return false;
-    if (screen->x < 1.0f || screen->y < 1.0f || screen->x > kLargestScreen || screen->y > kLargestScreen) {
+    if (!screenSize(*screen)) {
         why = "\"screen\" must be a size from 1 x 1 to 16384 x 16384";
         return false;
     }
@@ -117,6 +121,19 @@ bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
                 why = "setting \"" + key + "\" must be a whole number or a text";
                 return false;
             }
+        }
+    }
+    if (const auto tuning = j.find("tuning"); tuning != j.end()) {
+        if (!tuning->is_array()) {
+            why = "\"tuning\" must be a list of texts";
+            return false;
+        }
+        for (const Json& t : *tuning) {
+            if (!t.is_string()) {
+                why = "\"tuning\" must be a list of texts";
+                return false;
+            }
+            header.tuning.push_back(t.get<std::string>());
         }
     }
     return true;
@@ -146,9 +163,14 @@ std::optional<InputEvent> readEvent(const Json& j, std::string& why) {
         }
         e.finger = finger->get<int>();
     }
-    if (hasPosition(e.kind) || e.kind == Kind::Steer) {
-        const std::optional<glm::vec2> p = readPair(j, e.kind == Kind::Steer ? "direction" : "position", why);
+    if (hasPosition(e.kind) || e.kind == Kind::Steer || e.kind == Kind::Screen) {
+        const char* key = e.kind == Kind::Steer ? "direction" : e.kind == Kind::Screen ? "size" : "position";
+        const std::optional<glm::vec2> p = readPair(j, key, why);
         if (!p) return std::nullopt;
+        if (e.kind == Kind::Screen && !screenSize(*p)) {
+            why = "\"size\" must be a size from 1 x 1 to 16384 x 16384";
+            return std::nullopt;
+        }
         e.position = *p;
     }
     if (hasText(e.kind)) {
@@ -242,6 +264,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path
     Json settings = Json::object();
     for (const auto& [key, value] : header.settings) std::visit([&, &name = key](const auto& v) { settings[name] = v; }, value);
     j["settings"] = settings;
+    if (!header.tuning.empty()) j["tuning"] = header.tuning;
     const std::string text = dumpLine(j);
     std::fputs(text.c_str(), file);
     std::fflush(file);
@@ -297,20 +320,25 @@ void InputFeed::pass(const InputEvent& e) {
         case Kind::Backspace: ui.backspace(); break;
         case Kind::Text: ui.textInput(e.text); break;
         case Kind::Editing: ui.textEditing(e.text); break;
+        case Kind::Screen:
+            ui.setScreenSize(e.position);
+            gestures.steerOrigin = e.position * 0.5f;
+            break;
     }
 }
 
 void InputFeed::setRecorder(RecordingWriter* writer) {
     recorder_ = writer;
-    recordedSteer_ = glm::vec2(0.0f);
+    recordedSteer_ = recordedScreen_ = glm::vec2(0.0f);
 }
 
 void InputFeed::record(const InputEvent& e) {
     if (!recorder_) return;
-    // Feeding the same held direction again changes nothing in the gesture service.
-    if (e.kind == Kind::Steer) {
-        if (e.position == recordedSteer_) return;
-        recordedSteer_ = e.position;
+    // The same held direction or screen fed again changes nothing.
+    glm::vec2* last = e.kind == Kind::Steer ? &recordedSteer_ : e.kind == Kind::Screen ? &recordedScreen_ : nullptr;
+    if (last) {
+        if (e.position == *last) return;
+        *last = e.position;
     }
     InputEvent stamped = e;
     stamped.frame = Engine::exists() ? Engine::current().frameCount() : 0;
@@ -328,6 +356,7 @@ void InputFeed::confirm() { take({0, Kind::Confirm, 0, {}, {}}); }
 void InputFeed::backspace() { take({0, Kind::Backspace, 0, {}, {}}); }
 void InputFeed::textInput(const std::string& text) { take({0, Kind::Text, 0, {}, text}); }
 void InputFeed::textEditing(const std::string& composition) { take({0, Kind::Editing, 0, {}, composition}); }
+void InputFeed::screen(glm::vec2 size) { pass({0, Kind::Screen, 0, size, {}}); }
 
 void InputReplay::feed(std::uint64_t frame) {
     while (next_ < events_.size() && events_[next_].frame <= frame) InputFeed::get().apply(events_[next_++]);

@@ -29,6 +29,8 @@ struct InputEvent {
         Backspace,    // UiInput
         Text,         // UiInput: typed text
         Editing,      // UiInput: the input method's composition
+        Screen,       // both: the screen's size in `position` (where the UI is laid out, where a
+                      // held direction's swipe starts)
     };
 
     std::uint64_t frame = 0;
@@ -48,19 +50,23 @@ struct RecordingHeader {
     glm::vec2 screenSize{1280.0f, 720.0f};
     // The stored choices the run started with (which the recorder chooses).
     std::map<std::string, Value, std::less<>> settings;
+    // The run's tuning as NAME=VALUE texts; the app gives them their meaning.
+    std::vector<std::string> tuning;
 };
 
 // The file of a recording: JSON lines. The first line is the header,
-//     {"bumper-replay": 1, "seed": 7, "screen": [1280, 720], "settings": {"PlayerSkin": 3}}
+//     {"bumper-replay": 1, "seed": 7, "screen": [1280, 720], "settings": {"PlayerSkin": 3},
+//      "tuning": ["enemyCout=3"]}
 // then one line per event, in the order they came,
 //     {"frame": 62, "event": "pointerDown", "position": [640, 96.5]}
 //     {"frame": 64, "event": "touchMove", "finger": 0, "position": [700, 120]}
 //     {"frame": 300, "event": "steer", "direction": [0.6, -0.8]}
 //     {"frame": 301, "event": "text", "text": "abc"}
+//     {"frame": 0, "event": "screen", "size": [1280, 720]}
 // and last the frame the recording ended before: {"end": 4210}. A file without its end (the run
 // crashed) is still whole up to its last event. Events: touchDown, touchMove, touchUp (finger,
 // position), steer (direction), pointerDown, pointerMove, pointerUp (position), confirm,
-// backspace, text, editing (text).
+// backspace, text, editing (text), screen (size).
 namespace recordingFile {
 constexpr int kVersion = 1;
 }
@@ -112,6 +118,8 @@ public:
     void backspace();
     void textInput(const std::string& text);
     void textEditing(const std::string& composition);
+    // The drawable size, fed every frame; it is the window's, so a held feed takes it too.
+    void screen(glm::vec2 size);
 
     // Hands one event on, whether or not the feed is held (a replay's events).
     void apply(const InputEvent& event);
@@ -132,8 +140,9 @@ private:
 
     bool held_ = false;
     RecordingWriter* recorder_ = nullptr;
-    // The held direction is fed every frame; only its changes are written.
+    // The held direction and the screen are fed every frame; only their changes are written.
     glm::vec2 recordedSteer_{0.0f};
+    glm::vec2 recordedScreen_{0.0f};
 };
 
 // Plays a recording back: before each frame, the events recorded for that frame go to the feed

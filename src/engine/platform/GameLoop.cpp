@@ -66,7 +66,7 @@ public:
         while (SDL_PollEvent(&e)) handle(e);
         // A focused field that went away (its page was closed) ends the text input.
         if (textInput_ && !UiInput::get().focused()) updateTextInput();
-        Gestures::get().steerOrigin = glm::vec2(window_.drawableSize()) * 0.5f;
+        InputFeed::get().screen(glm::vec2(window_.drawableSize()));
         InputFeed::get().steer(steering_.direction());
     }
 

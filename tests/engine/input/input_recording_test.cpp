@@ -51,6 +51,7 @@ TEST_F(InputRecordingTest, ARecordingReadsBackAsItWasWritten) {
     header.seed = 18446744073709551615ull;
     header.screenSize = {1920.0f, 1080.0f};
     header.settings = {{"PLAYER_LEVEL", 7}, {"PlayerName", std::string("小明 \"x\"")}};
+    header.tuning = {"enemyCout=3", "R=0.25"};
     // Positions that text would round (a tenth, a tiny fraction) must come back bit for bit.
     const std::vector<InputEvent> events = {
         event(0, Kind::TouchDown, {0.1f, 719.99994f}, 3),
@@ -64,6 +65,7 @@ TEST_F(InputRecordingTest, ARecordingReadsBackAsItWasWritten) {
         event(7, Kind::Backspace),
         event(7, Kind::Text, {}, 0, "名字\n\"quoted\""),
         event(8, Kind::Editing, {}, 0, "ming"),
+        event(8, Kind::Screen, {320.0f, 180.0f}),
     };
     std::string error;
     auto writer = engine::RecordingWriter::create(path(), header, error);
@@ -76,6 +78,7 @@ TEST_F(InputRecordingTest, ARecordingReadsBackAsItWasWritten) {
     EXPECT_EQ(r->header.seed, header.seed);
     EXPECT_EQ(r->header.screenSize, header.screenSize);
     EXPECT_EQ(r->header.settings, header.settings);
+    EXPECT_EQ(r->header.tuning, header.tuning);
     EXPECT_EQ(r->events, events);
     EXPECT_EQ(r->endFrame, 99u);
 }
@@ -117,6 +120,8 @@ TEST_F(InputRecordingTest, MalformedFilesAreRefusedWithOneLineNamingTheLine) {
         {head + R"({"frame": 1, "event": "pointerDown", "position": [1]})" "\n", "2: \"position\" must be two numbers"},
         {head + R"({"frame": 1, "event": "steer", "position": [1, 0]})" "\n", "2: \"direction\" must be two numbers"},
         {head + R"({"frame": 1, "event": "text", "text": 5})" "\n", "2: \"text\" must be a text"},
+        {head + R"({"frame": 1, "event": "screen", "size": [0, 5]})" "\n", "2: \"size\" must be a size from 1 x 1 to 16384 x 16384"},
+        {R"({"bumper-replay": 1, "seed": 3, "screen": [1, 1], "tuning": "R=1"})" "\n", "1: \"tuning\" must be a list of texts"},
         {head + R"({"frame": 5, "event": "confirm"})" "\n" R"({"frame": 4, "event": "confirm"})" "\n",
          "3: frame 4 comes after frame 5"},
         {head + R"({"frame": 5, "event": "confirm"})" "\n" R"({"end": 4})" "\n", "3: the end comes before the last event"},
@@ -147,15 +152,18 @@ TEST_F(InputRecordingTest, TheFeedStampsEachEventWithTheFrameAndWritesAHeldDirec
     feed.steer({1.0f, 0.0f});
     feed.steer({0.0f, 1.0f});
     feed.pointerDown({5.0f, 6.0f});
+    feed.screen({640.0f, 360.0f});
+    frames(1);
+    feed.screen({640.0f, 360.0f});
     feed.setRecorder(nullptr);
     writer->finish(engine().frameCount());
 
     const std::optional<engine::Recording> r = engine::Recording::load(path(), error);
     ASSERT_TRUE(r) << error;
     const std::vector<InputEvent> expected = {event(0, Kind::Steer, {1.0f, 0.0f}), event(2, Kind::Steer, {0.0f, 1.0f}),
-                                              event(2, Kind::PointerDown, {5.0f, 6.0f})};
+                                              event(2, Kind::PointerDown, {5.0f, 6.0f}), event(2, Kind::Screen, {640.0f, 360.0f})};
     EXPECT_EQ(r->events, expected);
-    EXPECT_EQ(r->endFrame, 2u);
+    EXPECT_EQ(r->endFrame, 3u);
 }
 
 TEST_F(InputRecordingTest, AHeldFeedDropsThePlayersInputAndPassesWhatIsAppliedToIt) {
@@ -163,7 +171,12 @@ TEST_F(InputRecordingTest, AHeldFeedDropsThePlayersInputAndPassesWhatIsAppliedTo
     feed.setHeld(true);
     feed.touchDown(0, {0.0f, 0.0f});
     feed.touchMove(0, {50.0f, 0.0f});
+    feed.steer({1.0f, 0.0f});
     EXPECT_TRUE(heard_.empty());
+    // The screen is the window's, not the player's: it always passes.
+    feed.screen({300.0f, 200.0f});
+    EXPECT_EQ(engine::Gestures::get().steerOrigin, glm::vec2(150.0f, 100.0f));
+    feed.steer({0.0f, 0.0f});
     feed.apply(event(0, Kind::TouchDown, {0.0f, 0.0f}));
     feed.apply(event(0, Kind::TouchMove, {50.0f, 0.0f}));
     EXPECT_EQ(heard_, std::vector<glm::vec2>{glm::vec2(50.0f, 0.0f)});
