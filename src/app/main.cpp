@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/MatchRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -81,6 +82,7 @@ struct Options {
     bool vsync = true;
     int width = 1280;
     int height = 720;
+    MatchRunOptions run;
 };
 
 void printHelp() {
@@ -97,6 +99,12 @@ void printHelp() {
         "  --size WxH          window size (default 1280x720)\n"
         "  --fullscreen        start in fullscreen (Alt+Enter or F11 switches)\n"
         "  --no-vsync          do not wait for the display between frames\n"
+        "  --matches N         the autopilot plays N whole matches (with --frames: whichever ends\n"
+        "                      first); one line per match, the totals at the end\n"
+        "  --json              those lines as JSON, one object a line\n"
+        "  --report-memory     the resident memory in those lines\n"
+        "  --record FILE       write the seed and every input, frame by frame, to FILE\n"
+        "  --replay FILE       play FILE back: the same run, frame for frame\n"
         "  --set NAME=VALUE    change a tuning constant of the match, for instance\n"
         "                      --set timeStartToScaleMap=5 (the island shrinks after 5 s);\n"
         "                      --set list shows them all with their defaults\n"
@@ -220,6 +228,19 @@ int parse(int argc, char** argv, Options& options) {
             options.fullscreen = true;
         } else if (arg == "--no-vsync") {
             options.vsync = false;
+        } else if (arg == "--matches") {
+            auto v = value();
+            if (!v || !parseNumber(*v, number) || number < 1 || number > 100000000)
+                return std::fprintf(stderr, "--matches needs a count of 1 or more\n"), 2;
+            options.run.matches = static_cast<int>(number);
+        } else if (arg == "--json") {
+            options.run.json = true;
+        } else if (arg == "--report-memory") {
+            options.run.reportMemory = true;
+        } else if (arg == "--record" || arg == "--replay") {
+            auto v = value();
+            if (!v) return std::fprintf(stderr, "%s needs a file name\n", argv[i - 1]), 2;
+            (arg == "--record" ? options.run.record : options.run.replay) = std::string(*v);
         } else if (arg == "--set") {
             auto v = value();
             if (v && *v == "list") {
@@ -249,6 +270,20 @@ int main(int argc, char** argv) {
                                                           : engine::Settings::defaultDataDir();
     engine::Settings::get().open(dataDir / engine::Settings::kFileName);
 
+    MatchRun matchRun(options.run);
+    const glm::vec2 screen = options.headless ? glm::vec2(1280.0f, 720.0f) : glm::vec2(options.width, options.height);
+    std::vector<std::string> tuning;
+    for (const Setting& s : options.settings) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s=%.17g", s.name.c_str(), s.value);
+        tuning.emplace_back(text);
+    }
+    if (options.run.active())
+        if (const int code = matchRun.prepare(options.dataDir.has_value(), screen, tuning); code >= 0) return code;
+    // A replay runs with the tuning it was recorded with.
+    for (const std::string& text : matchRun.recordedTuning())
+        if (const std::optional<Setting> s = parseSetting(text)) options.settings.push_back(*s);
+
     if (options.headless && options.screenshot) return std::fprintf(stderr, "--screenshot needs the window, not --headless\n"), 2;
 
     engine::Engine engine;
@@ -274,9 +309,27 @@ int main(int argc, char** argv) {
         run.screenshot = options.screenshot;
         // A screenshot shows the same moment on every machine, however slowly it draws.
         run.fixedFrameTime = options.screenshot.has_value();
-        return engine::runWindowed(engine, run);
+        if (!options.run.active()) return engine::runWindowed(engine, run);
+        // A replay opens the screen it was recorded on, where its touches land on the same buttons.
+        if (const auto size = matchRun.recordedScreen()) {
+            run.window.width = size->x;
+            run.window.height = size->y;
+        }
+        run.fixedFrameTime = run.fixedFrameTime || matchRun.fixedFrameTime();
+        run.beforeFrame = [&] { return matchRun.beforeFrame(engine); };
+        run.afterFrame = [&] { matchRun.afterFrame(engine); };
+        const int code = engine::runWindowed(engine, run);
+        const int runCode = matchRun.finish(engine);
+        return code != 0 ? code : runCode;
     }
 
+    // No frame pacing headless: a run of matches goes as fast as it can, until it is over.
+    if (options.run.active()) {
+        const bool untilOver = options.run.matches || options.run.replay;
+        const int code = matchRun.runHeadless(engine, options.frames >= 0 ? options.frames : untilOver ? -1 : 600);
+        engine::Settings::get().flush();
+        return code;
+    }
     const int frames = options.frames >= 0 ? options.frames : 600;
     constexpr float kFrameTime = 1.0f / 60.0f;
     for (int i = 0; i < frames; ++i) engine.frame(kFrameTime);

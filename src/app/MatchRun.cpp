@@ -1,0 +1,245 @@
+#include "app/MatchRun.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Gestures.h"
+#include "engine/settings/Settings.h"
+#include "engine/widgets/UiInput.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The stored choices that change how a run goes or what it prints: the name (a missing one is
+// drawn from the random numbers), the skin, the vibration switch and the rank level.
+const char* const kIntKeys[] = {"PlayerSkin", "IsShake", "PLAYER_LEVEL"};
+const char* const kTextKeys[] = {"PlayerName"};
+
+// A match that has neither begun nor ended in this much game time means the flow is stuck.
+constexpr double kStallSeconds = 900.0;
+// A recording cut short (the run crashed) plays this far past its last event.
+constexpr std::uint64_t kTailFrames = 600;
+
+struct Memory {
+    long peakKb = 0;
+    long nowKb = 0;
+};
+
+Memory readMemory() {
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> value) m.peakKb = value;
+        else if (key == "VmRSS:" && status >> value) m.nowKb = value;
+    }
+    return m;
+}
+
+double roundedSeconds(double s) { return std::round(s * 1000.0) / 1000.0; }
+
+void printLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    // Lines come as matches end, for a reader watching a long run.
+    std::fflush(stdout);
+}
+
+__attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, args);
+    va_end(args);
+    return buffer;
+}
+
+engine::RecordingHeader headerFromStore(std::uint64_t seed, glm::vec2 screen) {
+    const engine::Settings& store = engine::Settings::get();
+    engine::RecordingHeader header;
+    header.seed = seed;
+    header.screenSize = screen;
+    for (const char* key : kIntKeys)
+        if (store.hasKey(key)) header.settings[key] = store.getInt(key);
+    for (const char* key : kTextKeys)
+        if (store.hasKey(key)) header.settings[key] = store.getString(key);
+    return header;
+}
+
+}  // namespace
+
+MatchRun::~MatchRun() { engine::InputFeed::get().setRecorder(nullptr); }
+
+int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::string> tuning) {
+    engine::Settings& store = engine::Settings::get();
+    if (options_.replay) {
+        if (options_.record) return std::fprintf(stderr, "--record and --replay do not go together\n"), 2;
+        std::string error;
+        replayed_ = engine::Recording::load(*options_.replay, error);
+        if (!replayed_) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
+        const engine::RecordingHeader& header = replayed_->header;
+        engine::Random::seed(header.seed);
+        // The player's own store stays as it is; the run sees the recorded one.
+        store.reset();
+        for (const auto& [key, value] : header.settings) {
+            if (const int* i = std::get_if<int>(&value)) store.setInt(key, *i);
+            else store.setString(key, std::get<std::string>(value));
+        }
+        engine::UiInput::get().setScreenSize(header.screenSize);
+        replay_ = std::make_unique<engine::InputReplay>(replayed_->events);
+    } else if (options_.matches && !keepStore) {
+        store.reset();
+    }
+    seed_ = engine::Random::currentSeed();
+    if (options_.record) {
+        std::string error;
+        engine::RecordingHeader header = headerFromStore(seed_, screenSize);
+        header.tuning = std::move(tuning);
+        recorder_ = engine::RecordingWriter::create(*options_.record, header, error);
+        if (!recorder_) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
+        engine::InputFeed::get().setRecorder(recorder_.get());
+    }
+    if (options_.matches && !replay_) autopilot_.emplace();
+    // The player's hands must not change a run that something else plays.
+    engine::InputFeed::get().setHeld(replay_ || autopilot_);
+    return -1;
+}
+
+std::optional<glm::ivec2> MatchRun::recordedScreen() const {
+    if (!replayed_) return std::nullopt;
+    const glm::vec2 s = replayed_->header.screenSize;
+    return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+}
+
+std::vector<std::string> MatchRun::recordedTuning() const { return replayed_ ? replayed_->header.tuning : std::vector<std::string>{}; }
+
+int MatchRun::runHeadless(engine::Engine& engine, int frames) {
+    // As the window does, so that a touch starting on a widget is the UI's there and here alike.
+    engine::Gestures::get().setUiHitTest([](glm::vec2 p) { return engine::UiInput::get().isOverWidget(p); });
+    // The screen is the window's input; here it is the notional one (or the recorded one).
+    const glm::vec2 screen = engine::UiInput::get().screenSize();
+    for (int i = 0; frames < 0 || i < frames; ++i) {
+        engine::InputFeed::get().screen(screen);
+        if (!beforeFrame(engine)) break;
+        engine::Gestures::get().tick();
+        engine.frame(kFrameTime);
+        afterFrame(engine);
+    }
+    engine::Gestures::get().setUiHitTest(nullptr);
+    return finish(engine);
+}
+
+bool MatchRun::beforeFrame(engine::Engine& engine) {
+    if (done(engine)) return false;
+    if (stalled(engine)) {
+        code_ = 1;
+        return false;
+    }
+    if (replay_) replay_->feed(engine.frameCount());
+    else if (autopilot_) autopilot_->tick();
+    return true;
+}
+
+void MatchRun::afterFrame(engine::Engine& engine) {
+    const bool wasRunning = summary_.running();
+    const std::optional<MatchResult> result = summary_.update(engine.time());
+    if (summary_.running() != wasRunning) lastProgress_ = engine.time();
+    if (!result) return;
+    totals_.add(*result);
+    printMatch(*result);
+}
+
+bool MatchRun::done(const engine::Engine& engine) const {
+    if (replayed_) {
+        const std::uint64_t end = replayed_->endFrame ? *replayed_->endFrame : replay_->lastEventFrame() + kTailFrames;
+        if (engine.frameCount() >= end) return true;
+    }
+    // The last match ends with its continue pressed, as every other does.
+    return options_.matches && totals_.matches >= *options_.matches && !MatchSummary::resultShowing();
+}
+
+bool MatchRun::stalled(const engine::Engine& engine) {
+    if (!autopilot_ || engine.time() - lastProgress_ <= kStallSeconds) return false;
+    engine::log::error(format("match %d has neither begun nor ended in %.0f s of game time: the autopilot found no way on",
+                              totals_.matches + 1, kStallSeconds));
+    return true;
+}
+
+int MatchRun::finish(engine::Engine& engine) {
+    if (recorder_) {
+        recorder_->finish(engine.frameCount());
+        engine::InputFeed::get().setRecorder(nullptr);
+        recorder_.reset();
+    }
+    engine::InputFeed::get().setHeld(false);
+    if (options_.matches || replay_) printTotals();
+    return code_;
+}
+
+void MatchRun::printMatch(const MatchResult& r) const {
+    Memory memory;
+    if (options_.reportMemory) memory = readMemory();
+    if (options_.json) {
+        Json j = {{"match", r.number},         {"seed", seed_},     {"island", r.island},
+                  {"place", r.place},          {"cars", r.cars},    {"kills", r.kills},
+                  {"seconds", roundedSeconds(r.seconds)}, {"levelBefore", r.levelBefore}, {"levelAfter", r.levelAfter},
+                  {"knockedOutBy", r.knockedOutBy}};
+        if (options_.reportMemory) j["rssKb"] = memory.nowKb;
+        printLine(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+        return;
+    }
+    std::string line = format("match %4d  seed %llu  %-5s  place %2d/%d  kills %d  %7.2f s  level %d -> %d", r.number,
+                              static_cast<unsigned long long>(seed_), r.island.c_str(), r.place, r.cars, r.kills, r.seconds,
+                              r.levelBefore, r.levelAfter);
+    if (r.won()) line += "  won";
+    else if (!r.knockedOutBy.empty()) line += "  knocked out by " + r.knockedOutBy;
+    else line += "  fell off alone";
+    if (options_.reportMemory) line += format("  rss %.1f MB", memory.nowKb / 1024.0);
+    printLine(line);
+}
+
+void MatchRun::printTotals() const {
+    const MatchTotals& t = totals_;
+    int lastPlace = 0;
+    for (int p = 0; p <= MatchTotals::kMostCars; ++p)
+        if (t.byPlace[static_cast<std::size_t>(p)] > 0) lastPlace = p;
+    Memory memory;
+    if (options_.reportMemory) memory = readMemory();
+    if (options_.json) {
+        Json places = Json::array();
+        for (int p = 1; p <= lastPlace; ++p) places.push_back(t.byPlace[static_cast<std::size_t>(p)]);
+        Json j = {{"matches", t.matches},
+                  {"seed", seed_},
+                  {"wins", t.wins},
+                  {"winRate", std::round(t.winRate() * 10000.0) / 10000.0},
+                  {"meanPlace", std::round(t.meanPlace() * 1000.0) / 1000.0},
+                  {"meanKills", std::round(t.meanKills() * 1000.0) / 1000.0},
+                  {"meanSeconds", roundedSeconds(t.meanSeconds())},
+                  {"places", places}};
+        if (options_.reportMemory) {
+            j["peakRssKb"] = memory.peakKb;
+            j["rssKb"] = memory.nowKb;
+        }
+        printLine(Json{{"total", j}}.dump());
+        return;
+    }
+    std::string line = format("total %d matches  seed %llu  wins %d (%.1f %%)  mean place %.2f  mean kills %.2f  mean length %.1f s",
+                              t.matches, static_cast<unsigned long long>(seed_), t.wins, t.winRate() * 100.0, t.meanPlace(),
+                              t.meanKills(), t.meanSeconds());
+    if (lastPlace > 0) {
+        line += "  places";
+        for (int p = 1; p <= lastPlace; ++p) line += format(" %d:%d", p, t.byPlace[static_cast<std::size_t>(p)]);
+    }
+    if (options_.reportMemory) line += format("  peak rss %.1f MB  rss %.1f MB", memory.peakKb / 1024.0, memory.nowKb / 1024.0);
+    printLine(line);
+}

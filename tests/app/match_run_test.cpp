@@ -1,0 +1,132 @@
+// Whole matches through the real executable: the autopilot's runs, their summaries, their
+// repetition for a seed, and recordings played back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/RunBumper.h"
+
+namespace {
+
+const std::regex kMatchLine(
+    R"(match +\d+  seed \d+  map\d+ +place +\d+/12  kills \d+ +\d+\.\d\d s  level \d+ -> \d+  (won|knocked out by .+|fell off alone))");
+
+class MatchRunTest : public ::testing::Test {
+protected:
+    RunBumper bumper{"bumper_match_run"};
+};
+
+TEST_F(MatchRunTest, EachMatchPrintsALineAndTheRunItsTotals) {
+    const RunBumper::Result run = bumper("--headless --matches 3 --seed 5");
+    ASSERT_EQ(run.code, 0) << run.log;
+    const std::vector<std::string> lines = run.lines();
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(i)], kMatchLine)) << lines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("match    " + std::to_string(i + 1) + "  seed 5  ", 0), 0u);
+    }
+    EXPECT_EQ(lines[3].rfind("total 3 matches  seed 5  wins ", 0), 0u) << lines[3];
+}
+
+// The same seed twice: the same lines and the same log, byte for byte; another seed, another run.
+TEST_F(MatchRunTest, ASeededRunRepeatsItselfExactly) {
+    const RunBumper::Result first = bumper("--headless --matches 3 --seed 9");
+    const RunBumper::Result second = bumper("--headless --matches 3 --seed 9");
+    ASSERT_EQ(first.code, 0) << first.log;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.log, second.log);
+    EXPECT_NE(bumper("--headless --matches 3 --seed 10").out, first.out);
+}
+
+TEST_F(MatchRunTest, JsonLinesCarryTheSameMatches) {
+    const RunBumper::Result text = bumper("--headless --matches 3 --seed 12");
+    const RunBumper::Result json = bumper("--headless --matches 3 --seed 12 --json");
+    ASSERT_EQ(json.code, 0) << json.log;
+    const std::vector<std::string> lines = json.lines(), textLines = text.lines();
+    ASSERT_EQ(lines.size(), 4u) << json.out;
+    int wins = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto m = nlohmann::json::parse(lines[static_cast<std::size_t>(i)], nullptr, false);
+        ASSERT_TRUE(m.is_object()) << lines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(m.at("match"), i + 1);
+        EXPECT_EQ(m.at("seed"), 12);
+        EXPECT_EQ(m.at("cars"), 12);
+        const std::string& line = textLines[static_cast<std::size_t>(i)];
+        EXPECT_NE(line.find("  " + m.at("island").get<std::string>() + " "), std::string::npos) << line;
+        EXPECT_NE(line.find("place " + std::string(m.at("place").get<int>() < 10 ? " " : "") + std::to_string(m.at("place").get<int>()) + "/12"),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find("kills " + std::to_string(m.at("kills").get<int>())), std::string::npos) << line;
+        EXPECT_NE(line.find("level " + std::to_string(m.at("levelBefore").get<int>()) + " -> " + std::to_string(m.at("levelAfter").get<int>())),
+                  std::string::npos)
+            << line;
+        const std::string knocker = m.at("knockedOutBy");
+        if (!knocker.empty()) {
+            EXPECT_NE(line.find("knocked out by " + knocker), std::string::npos) << line;
+        }
+        wins += m.at("place") == 1;
+    }
+    const auto total = nlohmann::json::parse(lines[3], nullptr, false);
+    ASSERT_TRUE(total.contains("total")) << lines[3];
+    EXPECT_EQ(total["total"].at("matches"), 3);
+    EXPECT_EQ(total["total"].at("wins"), wins);
+}
+
+// A player's run as a file: played back, it comes to the same matches and the same log.
+TEST_F(MatchRunTest, ARecordedRunReplaysToTheSameSummaryAndLog) {
+    const std::string file = bumper.file("run.jsonl");
+    const RunBumper::Result recorded = bumper("--headless --matches 3 --seed 21 --record " + file);
+    ASSERT_EQ(recorded.code, 0) << recorded.log;
+    const RunBumper::Result replayed = bumper("--headless --replay " + file);
+    ASSERT_EQ(replayed.code, 0) << replayed.log;
+    EXPECT_EQ(replayed.out, recorded.out);
+    EXPECT_EQ(replayed.log, recorded.log);
+    EXPECT_EQ(replayed.lines().size(), 4u);
+}
+
+// A player's run in the window (drawn, with its own screen size) is the same run headless. A
+// short match: three computer cars on an island that shrinks from the start.
+TEST_F(MatchRunTest, ARunRecordedInTheWindowReplaysHeadless) {
+    const std::string file = bumper.file("window.jsonl");
+    const RunBumper::Result recorded =
+        bumper("--matches 1 --seed 8 --no-vsync --size 320x180 --set enemyCout=3 --set timeStartToScaleMap=0 --record " + file);
+    ASSERT_EQ(recorded.code, 0) << recorded.log;
+    const RunBumper::Result replayed = bumper("--headless --replay " + file);
+    ASSERT_EQ(replayed.code, 0) << replayed.log;
+    EXPECT_EQ(replayed.out, recorded.out);
+    EXPECT_EQ(replayed.lines().size(), 2u) << replayed.out;
+    EXPECT_NE(replayed.out.find("/4  kills"), std::string::npos) << "the tuning came with the recording";
+}
+
+TEST_F(MatchRunTest, AMalformedReplayIsRefusedWithOneLine) {
+    const std::string file = bumper.file("bad.jsonl");
+    std::ofstream(file) << "{\"bumper-replay\": 1, \"seed\": 1, \"screen\": [1280, 720]}\n{\"frame\": 3}\n";
+    const RunBumper::Result run = bumper("--headless --replay " + file);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.log, file + ":2: an event line needs \"event\"\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(bumper("--headless --replay " + bumper.file("none.jsonl")).code, 2);
+}
+
+TEST_F(MatchRunTest, FramesEndARunOfMatchesWhenTheyComeFirst) {
+    const RunBumper::Result run = bumper("--headless --matches 50 --frames 300 --seed 3 --report-memory");
+    ASSERT_EQ(run.code, 0) << run.log;
+    const std::vector<std::string> lines = run.lines();
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].rfind("total 0 matches  seed 3", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("  peak rss "), std::string::npos) << lines[0];
+}
+
+TEST_F(MatchRunTest, BadRunOptionsAreRefused) {
+    for (const char* args : {"--matches", "--matches 0", "--matches x", "--record", "--replay", "--record a --replay b"}) {
+        const RunBumper::Result run = bumper(std::string("--headless ") + args);
+        EXPECT_EQ(run.code, 2) << args << ": " << run.log;
+    }
+}
+
+}  // namespace
