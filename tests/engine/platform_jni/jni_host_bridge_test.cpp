@@ -8,18 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "device/android.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/platform/JniHostBridge.h"
-#include "support/EngineFixture.h"
-
-// The VM catches its own SIGSEGVs (null checks, safepoints) and SIGFPEs, which AddressSanitizer
-// must leave to it, and keeps what it allocates to the end of the process.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
-#endif
+#include "support/JniHostFixture.h"
 
 namespace {
 
@@ -30,79 +21,6 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 constexpr const char* kActivityClass = "org.bumperisland.test.HostActivity";
-
-// A process can create one VM only; every test of this binary shares it.
-JNIEnv* javaEnv() {
-    static JNIEnv* env = [] {
-        std::string classPath = std::string("-Djava.class.path=") + BUMPER_JNI_CLASS_PATH;
-        std::string noSignals = "-Xrs";  // the VM leaves the process's own signals alone
-        std::string smallHeap = "-Xmx64m";
-        std::string serialGc = "-XX:+UseSerialGC";
-        std::string checked = "-Xcheck:jni";  // the VM checks every JNI call the bridge makes
-        JavaVMOption options[] = {{classPath.data(), nullptr}, {noSignals.data(), nullptr}, {smallHeap.data(), nullptr},
-                                  {serialGc.data(), nullptr}, {checked.data(), nullptr}};
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = static_cast<jint>(std::size(options));
-        args.options = options;
-        JavaVM* vm = nullptr;
-        JNIEnv* created = nullptr;
-        return JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&created), &args) == JNI_OK ? created : nullptr;
-    }();
-    return env;
-}
-
-class JniHostBridgeTest : public EngineFixture {
-protected:
-    JniHostBridgeTest() : env(javaEnv()), bridge(env) {
-        engine::HostBridge::install(&bridge);
-        takeCalls();
-    }
-    ~JniHostBridgeTest() override {
-        shutdownEngine();
-        engine::HostBridge::install(nullptr);
-    }
-
-    // The calls the activity has seen since the last look, one a line, read on the Java side.
-    std::u16string takeCalls() {
-        jclass player = env->FindClass("org/bumperisland/engine/BumperPlayer");
-        jfieldID field = env->GetStaticFieldID(player, "currentActivity", "Lorg/bumperisland/test/HostActivity;");
-        jobject activity = env->GetStaticObjectField(player, field);
-        jclass cls = env->GetObjectClass(activity);
-        auto text = static_cast<jstring>(env->CallObjectMethod(activity, env->GetMethodID(cls, "takeCalls", "()Ljava/lang/String;")));
-        if (env->ExceptionCheck()) {
-            env->ExceptionDescribe();
-            ADD_FAILURE() << "the activity's journal cannot be read";
-            return {};
-        }
-        const jchar* chars = env->GetStringChars(text, nullptr);
-        std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<std::size_t>(env->GetStringLength(text)));
-        env->ReleaseStringChars(text, chars);
-        for (jobject local : {static_cast<jobject>(text), static_cast<jobject>(cls), activity, static_cast<jobject>(player)})
-            env->DeleteLocalRef(local);
-        return out;
-    }
-
-    JNIEnv* env;
-    engine::JniHostBridge bridge;
-    engine::LogCapture log;
-};
-
-TEST_F(JniHostBridgeTest, TheBridgeBehaviourCallsTheActivityTheGameRunsIn) {
-    ASSERT_NE(env, nullptr) << "no Java VM";
-    android& host = root("android").addComponent<android>();
-
-    ASSERT_TRUE(host.jo);
-    EXPECT_EQ(android::_instance, &host);
-    host.Moregame();
-    host.Ys();
-    host.yuansheng();
-    android::callOnInstance("yuansheng");
-    bridge.callVoid(bridge.currentActivity(), "shake", {HostValue(std::int32_t{200})});
-
-    EXPECT_EQ(takeCalls(), u"moregame()\nyinsi()\nyuansheng()\nyuansheng()\nshake(200)");
-    EXPECT_THAT(log.lines(), IsEmpty());
-}
 
 TEST_F(JniHostBridgeTest, ArgumentsArriveAsTheJavaTypesOfTheirValues) {
     ASSERT_NE(env, nullptr) << "no Java VM";

@@ -1,12 +1,11 @@
-// The font draws every text of the game: the nicknames, the rank tiers, the counters and the menu.
+// The font the rasterizer opens draws Latin and Chinese text, and the check of missing glyphs
+// sees a character no font has. (Every text of the game is checked in tests/match.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "engine/render/TextRasterizer.h"
-#include "match/GameData.h"
 
 namespace {
 
@@ -20,14 +19,10 @@ std::string codePoints(const std::u32string& s) {
     return out;
 }
 
-TEST(GameTexts, EveryCharacterHasAGlyphInTheFont) {
-    std::vector<std::string> texts(GameData::playerNames.begin(), GameData::playerNames.end());
-    for (const char* t : {"青铜", "白银", "黄金", "铂金", "钻石", "大师", "王者", "消灭：0123456789", "碰碰车大作战", "输入你的名字",
-                          "开始", "小红", "准备", "开始!", "本局结束", "名次", "继续", "免广告", "被淘汰"})
-        texts.emplace_back(t);
+TEST(Font, HasLatinAndChineseGlyphsAndTellsWhichCharactersItLacks) {
     auto& font = engine::TextRasterizer::get();
-    for (const std::string& t : texts) EXPECT_EQ(codePoints(font.missingGlyphs(t)), "") << t;
-    // The check itself sees a character no font has.
+    EXPECT_EQ(codePoints(font.missingGlyphs("Bumper Island 0123456789:!")), "");
+    EXPECT_EQ(codePoints(font.missingGlyphs("碰碰车\n开始")), "") << "line breaks aside";
     EXPECT_EQ(codePoints(font.missingGlyphs("a\xF4\x8F\xBF\xBD")), "U+10FFFD ");
     font.shutdown();
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextRasterizer.h"
+#include "engine/scene/SceneManager.h"
+#include "support/EngineFixture.h"
+
+// A headless engine whose frames are drawn off screen at 1280 x 720 (Mesa's software GL, through
+// EGL), with the picture read back after shoot(): at() and countIn() take screen coordinates, y
+// up, as the camera and the layout give them.
+class OffscreenRender : public EngineFixture {
+protected:
+    static constexpr glm::ivec2 kSize{1280, 720};
+    struct Rgb {
+        int r, g, b;
+    };
+
+    void SetUp() override {
+        // Run by hand, the test still draws off screen; CTest sets the same.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        engine::WindowConfig config;
+        config.width = kSize.x;
+        config.height = kSize.y;
+        config.vsync = false;
+        window_ = engine::Window::open(config);
+        ASSERT_TRUE(window_) << "no off-screen OpenGL context";
+        ASSERT_EQ(window_->drawableSize(), kSize);
+        ASSERT_TRUE(renderer_.init());
+        engine().setDrawHook([this] { renderer_.draw(engine(), kSize); });
+    }
+    void TearDown() override {
+        engine().setDrawHook(nullptr);
+        engine::TextRasterizer::get().shutdown();
+    }
+
+    void loadScene(const std::string& name) {
+        engine().scenes().loadSceneAsync(name, engine::LoadSceneMode::Single);
+        frames(1);
+        ASSERT_NE(engine().scenes().findScene(name), nullptr);
+    }
+
+    void shoot() { pixels_ = renderer_.readPixels(kSize); }
+
+    // Pixel in screen coordinates (y up), as the camera and the layout give them.
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(kSize.y - 1 - y) * kSize.x + static_cast<std::size_t>(x)) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+
+    template <class Pred>
+    int countIn(glm::ivec2 lo, glm::ivec2 hi, Pred pred) const {
+        int n = 0;
+        for (int y = std::max(0, lo.y); y < std::min(kSize.y, hi.y); ++y)
+            for (int x = std::max(0, lo.x); x < std::min(kSize.x, hi.x); ++x) n += pred(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    glm::ivec2 project(glm::vec3 world) const {
+        const engine::Camera* camera = engine::Camera::main();
+        EXPECT_NE(camera, nullptr);
+        const auto p = camera->worldToScreen(world, glm::vec2(kSize));
+        EXPECT_TRUE(p.has_value());
+        return p ? glm::ivec2(*p) : glm::ivec2(-1);
+    }
+
+    std::unique_ptr<engine::Window> window_;
+    engine::Renderer renderer_;
+    std::vector<std::uint8_t> pixels_;
+};
