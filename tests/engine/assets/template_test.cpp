@@ -283,7 +283,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "t/deep: nodes nest deeper than 40 levels"},
         DeepCase{"FreeFormFieldOfDeepArrays",
                  R"({"components":[{"type":"TemplateProbe","data":)" + nestedArrays(200000) + "}]}", false,
-                 "t/deep: nests deeper than 100 levels"}),
+                 "t/deep: nests deeper than 100 levels"},
+        DeepCase{"KeyFramesOfDeepArrays",
+                 R"({"components":[{"type":"Animator","states":[{"name":"a","tracks":[{"property":"scale","keys":[{"time":0,"value":)" +
+                     nestedArrays(200000) + "}]}]}]}]}",
+                 false, "t/deep: nests deeper than 100 levels"},
+        DeepCase{"MeshParametersOfDeepArrays",
+                 R"({"components":[{"type":"MeshRenderer","mesh":"island","meshParams":{"outline":)" + nestedArrays(200000) +
+                     "}}]}",
+                 false, "t/deep: nests deeper than 100 levels"}),
     [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TemplateTest, NodesAsDeepAsTheLimitAreBuilt) {
