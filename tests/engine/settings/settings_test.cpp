@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -47,6 +48,16 @@ protected:
         return s.str();
     }
     void write(const std::string& text) { std::ofstream(file) << text; }
+    // Runs a check as a user whom permissions stop (root they do not); whether it held.
+    static bool asOrdinaryUser(const std::function<bool()>& check) {
+        if (::geteuid() != 0) return check();
+        const pid_t child = ::fork();
+        if (child < 0) return false;
+        if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && check() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
     fs::path dir;
     fs::path file;
@@ -143,18 +154,9 @@ TEST_F(SettingsTest, ADataFolderMustBeAFolderTheGameCanWriteIn) {
     EXPECT_EQ(Settings::unusableDataDir(dir / "new" / "folder"), std::nullopt);
     EXPECT_TRUE(fs::is_directory(dir / "new" / "folder"));
     EXPECT_TRUE(fs::is_empty(dir / "new" / "folder")) << "the check leaves nothing behind";
-    const auto readOnly = [&] { return Settings::unusableDataDir(dir / "read-only") == "cannot be written in (Permission denied)"; };
-    if (::geteuid() == 0) {
-        // Permissions do not stop root: the check runs as another user.
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && readOnly() ? 0 : 1);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a folder that cannot be written is refused";
-    } else {
-        EXPECT_TRUE(readOnly());
-    }
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        return Settings::unusableDataDir(dir / "read-only") == "cannot be written in (Permission denied)";
+    })) << "a folder that cannot be written is refused";
     fs::permissions(dir / "read-only", fs::perms::owner_all);
 }
 
@@ -224,6 +226,21 @@ TEST_F(SettingsTest, AFileTooDeepOrTooLargeIsCorrupt) {
     }
 }
 
+TEST_F(SettingsTest, ACorruptFileThatCannotBeKeptAsideIsNotSavedOver) {
+    write("{ \"PLAYER_LEVEL\": 12, ");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        engine::LogCapture log;
+        settings.open(file);
+        settings.setInt("PLAYER_LEVEL", 2);
+        const bool told = log.errors().size() == 1 && log.errors()[0].find("cannot be kept aside") != std::string::npos;
+        return told && !settings.save() && settings.cannotSave();
+    }));
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(read(file), "{ \"PLAYER_LEVEL\": 12, ") << "what may still be the player's is where it was";
+}
+
 // A file that is there but cannot be read holds the player's choices all the same: it stays where
 // it is and nothing is saved over it.
 class UnreadableFileTest : public SettingsTest, public ::testing::WithParamInterface<const char*> {
@@ -258,18 +275,9 @@ TEST_P(UnreadableFileTest, IsLeftInPlaceAndNotSavedOver) {
         return oneLine && defaults && notSaved && told == 1 && log.errors().size() == 1 && fs::exists(file) &&
                !fs::exists(file.string() + ".corrupt");
     };
-    if (std::string_view(GetParam()) == "permissions" && ::geteuid() == 0) {
-        // Permissions do not stop root: the check runs as another user.
+    if (std::string_view(GetParam()) == "permissions") {
         fs::permissions(dir, fs::perms::all);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(dropped && check() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(asOrdinaryUser(check));
     } else {
         EXPECT_TRUE(check());
     }
