@@ -279,6 +279,11 @@ std::unique_ptr<Node> TemplateBuilder::buildInstance(const json& j, int depth) {
         fail("templates nest too deep at '" + inner + "' (a template that contains itself?)");
         return nullptr;
     }
+    // A missing one is told here, with the template that names it, and not again by the load.
+    if (Assets::isSafePath(inner) && !assets_.exists(inner)) {
+        fail("cannot instance template '" + inner + "': resource not found");
+        return nullptr;
+    }
     const json* data = assets_.loadJson(inner);
     if (!data) {
         fail("cannot instance template '" + inner + "'");

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, BrokenTemplateTest,
     ::testing::Values(
         BrokenCase{"core/missing", nullptr, "core/missing: resource not found"},
+        BrokenCase{"t/missingInner", R"({"children":[{"template":"t/nowhere"}]})",
+                   "t/missingInner: cannot instance template 't/nowhere': resource not found"},
         BrokenCase{"core/malformed", nullptr, "core/malformed: malformed JSON"},
         BrokenCase{"../secret", nullptr, "../secret: not a valid resource path"},
         BrokenCase{"t/unknownComponent", R"({"name":"a","components":[{"type":"NoSuchThing"}]})",
