@@ -111,54 +111,34 @@ void BoxCollider::reflect(Fields& f) {
     f.field("size", size_, kExtent);
 }
 
-void CapsuleCollider::setRadius(float radius) {
+void AxialCollider::setRadius(float radius) {
     radius_ = radius;
     shapeChanged();
 }
 
-void CapsuleCollider::setHeight(float height) {
+void AxialCollider::setHeight(float height) {
     height_ = height;
     shapeChanged();
 }
 
-ShapeDesc CapsuleCollider::shape() const {
+ShapeDesc AxialCollider::shape() const {
     ShapeDesc d;
-    d.kind = ShapeDesc::Kind::Capsule;
+    d.kind = kind_;
     d.radius = radius_;
     d.height = height_;
     d.axis = direction_;
     return d;
 }
 
+void AxialCollider::reflect(Fields& f) {
+    Collider::reflect(f);
+    f.field("radius", radius_, kExtent);
+    f.field("height", height_, kExtent);
+}
+
 void CapsuleCollider::reflect(Fields& f) {
-    Collider::reflect(f);
-    f.field("radius", radius_, kExtent);
-    f.field("height", height_, kExtent);
+    AxialCollider::reflect(f);
     f.field("direction", direction_, Range{0, 2});
-}
-
-void CylinderCollider::setRadius(float radius) {
-    radius_ = radius;
-    shapeChanged();
-}
-
-void CylinderCollider::setHeight(float height) {
-    height_ = height;
-    shapeChanged();
-}
-
-ShapeDesc CylinderCollider::shape() const {
-    ShapeDesc d;
-    d.kind = ShapeDesc::Kind::Cylinder;
-    d.radius = radius_;
-    d.height = height_;
-    return d;
-}
-
-void CylinderCollider::reflect(Fields& f) {
-    Collider::reflect(f);
-    f.field("radius", radius_, kExtent);
-    f.field("height", height_, kExtent);
 }
 
 void MeshCollider::setMesh(std::string mesh, nlohmann::json params) {

@@ -96,35 +96,40 @@ private:
     glm::vec3 size_{1.0f};
 };
 
-// Along the node's y axis unless `direction` says otherwise (0 x, 1 y, 2 z).
-class CapsuleCollider : public Collider {
+// A shape round about one of the node's axes, `height` long along it: capsules and cylinders.
+class AxialCollider : public Collider {
 public:
     float radius() const { return radius_; }
     void setRadius(float radius);
     float height() const { return height_; }
     void setHeight(float height);
-    int direction() const { return direction_; }
     ShapeDesc shape() const override;
     void reflect(Fields& fields) override;
 
+protected:
+    explicit AxialCollider(ShapeDesc::Kind kind) : kind_(kind) {}
+
+    int direction_ = 1;  // 0 x, 1 y, 2 z
+
 private:
+    ShapeDesc::Kind kind_;
     float radius_ = 0.5f;
     float height_ = 2.0f;
-    int direction_ = 1;
 };
 
-class CylinderCollider : public Collider {
+// Along the node's y axis unless `direction` says otherwise (0 x, 1 y, 2 z); the height counts
+// the caps.
+class CapsuleCollider : public AxialCollider {
 public:
-    float radius() const { return radius_; }
-    void setRadius(float radius);
-    float height() const { return height_; }
-    void setHeight(float height);
-    ShapeDesc shape() const override;
+    CapsuleCollider() : AxialCollider(ShapeDesc::Kind::Capsule) {}
+    int direction() const { return direction_; }
     void reflect(Fields& fields) override;
+};
 
-private:
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
+// Along the node's y axis.
+class CylinderCollider : public AxialCollider {
+public:
+    CylinderCollider() : AxialCollider(ShapeDesc::Kind::Cylinder) {}
 };
 
 // Triangles of a generated mesh (engine::generateMesh), named with its parameters; without a
