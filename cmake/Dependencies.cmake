@@ -3,9 +3,9 @@ find_package(PkgConfig REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-# Pictures: stb_image reads them, zlib packs screenshots. Both are small and already loaded by
-# the font and GL libraries, where SDL_image would bring a dozen image codecs for our PNGs.
-pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Pictures: libpng reads them and zlib packs screenshots. The font library loads both anyway,
+# where SDL_image would bring a dozen image codecs for our PNGs.
+find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 # Debian's BulletConfig.cmake has a broken include path; CMake's own find module works.
 find_package(Bullet REQUIRED)

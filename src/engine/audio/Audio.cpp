@@ -24,7 +24,10 @@ namespace {
 
 constexpr int kChannels = 32;
 constexpr int kDeviceRate = 44100;
-constexpr int kDeviceFrames = 1024;
+// Frames per callback: about 12 ms of sound. Closing a device waits two of them for the sound to
+// drain; the null device has nothing to drain, so its buffers are short (3 ms).
+constexpr int kDeviceFrames = 512;
+constexpr int kNullDeviceFrames = 128;
 constexpr int kFractionBits = 32;
 
 // A clip as its file has it: 16-bit samples, one or two channels interleaved, at its own rate.
@@ -115,7 +118,8 @@ bool openDevice() {
     want.freq = kDeviceRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = kDeviceFrames;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    want.samples = driver && std::strcmp(driver, "dummy") == 0 ? kNullDeviceFrames : kDeviceFrames;
     want.callback = mix;
     want.userdata = &m;
     SDL_AudioSpec have{};
@@ -126,7 +130,7 @@ bool openDevice() {
         return false;
     }
     m.rate = have.freq;
-    m.sum.assign(2 * static_cast<std::size_t>(std::max<int>(have.samples, kDeviceFrames)), 0.0f);
+    m.sum.assign(2 * static_cast<std::size_t>(std::max<int>(have.samples, kNullDeviceFrames)), 0.0f);
     SDL_PauseAudioDevice(m.device, 0);
     return true;
 }

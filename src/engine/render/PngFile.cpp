@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 
 #include <SDL.h>
-#include <stb_image.h>
+#include <png.h>
 #include <zlib.h>
 
 namespace engine {
@@ -29,9 +30,9 @@ void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::
 
 }  // namespace
 
-// Rows unfiltered and zlib at its fastest: a 1280 x 720 screenshot is written in a fraction of
-// the time the best compression takes, for a file a third bigger. The rows go to zlib one by one,
-// so that the picture is never copied whole.
+// Each row as its difference from the row above, and zlib at its fastest: a 1280 x 720
+// screenshot is written in a fraction of the time the best compression takes, for a file a
+// third bigger. The rows go to zlib one by one, so that the picture is never copied whole.
 bool savePng(const std::filesystem::path& file, const Picture& p) {
     if (p.width <= 0 || p.height <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return false;
@@ -54,10 +55,20 @@ bool savePng(const std::filesystem::path& file, const Picture& p) {
         }
     };
     const std::size_t row = static_cast<std::size_t>(p.width) * 4;
-    const std::uint8_t noFilter = 0;
+    std::vector<std::uint8_t> filtered(row + 1);
+    filtered[0] = 2;  // the PNG filter "up"
     bool ok = true;
-    for (int y = 0; y < p.height && ok; ++y)
-        ok = pack(&noFilter, 1, Z_NO_FLUSH) && pack(p.rgba.data() + static_cast<std::size_t>(y) * row, row, Z_NO_FLUSH);
+    for (int y = 0; y < p.height && ok; ++y) {
+        const std::uint8_t* line = p.rgba.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* out = filtered.data() + 1;
+        if (y == 0) {
+            std::copy(line, line + row, out);
+        } else {
+            const std::uint8_t* above = line - row;
+            for (std::size_t i = 0; i < row; ++i) out[i] = static_cast<std::uint8_t>(line[i] - above[i]);
+        }
+        ok = pack(filtered.data(), filtered.size(), Z_NO_FLUSH);
+    }
     ok = ok && pack(nullptr, 0, Z_FINISH);
     deflateEnd(&z);
     if (!ok) return false;
@@ -95,20 +106,35 @@ Picture pictureFromSurface(SDL_Surface* surface) {
 
 void flipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
-                         rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+    std::vector<std::uint8_t> spare(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* top = rgba.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* bottom = rgba.data() + static_cast<std::size_t>(height - 1 - y) * row;
+        std::memcpy(spare.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, spare.data(), row);
+    }
 }
 
-Picture loadPng(const std::filesystem::path& file, std::string* problem) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-    if (!pixels) {
-        if (problem) *problem = stbi_failure_reason();
+Picture loadPng(const std::filesystem::path& file, std::string* problem, bool bottomRowFirst) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.string().c_str())) {
+        if (problem) *problem = image.message;
         return {};
     }
-    Picture p{w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)};
-    stbi_image_free(pixels);
+    image.format = PNG_FORMAT_RGBA;
+    Picture p;
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    p.rgba.resize(PNG_IMAGE_SIZE(image));
+    // A negative stride has libpng write the rows from the bottom up.
+    const png_int_32 stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgba.data(), bottomRowFirst ? -stride : stride, nullptr)) {
+        if (problem) *problem = image.message;
+        png_image_free(&image);
+        return {};
+    }
     return p;
 }
 

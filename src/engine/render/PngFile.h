@@ -21,7 +21,7 @@ void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
 bool savePng(const std::filesystem::path& file, const Picture& picture);
 // An empty picture, with the reason in `problem` when given, when the file is missing or not a
-// picture.
-Picture loadPng(const std::filesystem::path& file, std::string* problem = nullptr);
+// PNG picture. Rows top first, or bottom first as GL takes them.
+Picture loadPng(const std::filesystem::path& file, std::string* problem = nullptr, bool bottomRowFirst = false);
 
 }  // namespace engine

@@ -32,13 +32,12 @@ unsigned TextureCache::get(std::string_view path) {
         return fallback_;
     }
     std::string problem;
-    Picture picture = loadPng(*file, &problem);
+    Picture picture = loadPng(*file, &problem, true);
     if (picture.width == 0) {
         log::error(std::string(path) + ": not a readable PNG picture (" + problem + ")");
         missing_.emplace(path);
         return fallback_;
     }
-    flipRows(picture.rgba, picture.width, picture.height);
     const unsigned t = upload(picture.width, picture.height, picture.rgba.data(), true);
     textures_.emplace(std::string(path), t);
     return t;
