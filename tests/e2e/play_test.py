@@ -152,11 +152,14 @@ class Shot:
                         break
                 if joined:
                     break
-        # A car shows a dozen ring pixels or more (at half resolution) in a roundish patch; the
-        # dark lines along an island's cliff are not cars.
+        # A car shows a dozen ring pixels or more (at half resolution) in a roundish, well filled
+        # patch; the dark lines along an island's cliff are not cars, even where a bend makes
+        # their box roundish (they fill a few hundredths of it, a car's ring a sixth or more).
         def car_like(c):
             w, h = c[2] - c[0], c[3] - c[1]
-            return c[4] >= 12 * (SCALE / 0.8) ** 2 and h > 3 * SCALE / 0.8 and w <= 3 * h + 8
+            cells = (w // step + 1) * (h // step + 1)
+            return (c[4] >= 12 * (SCALE / 0.8) ** 2 and h > 3 * SCALE / 0.8 and w <= 3 * h + 8
+                    and c[4] >= 0.1 * cells)
         return [c for c in cars if car_like(c)]
 
 
