@@ -62,13 +62,13 @@ void Node::setActive(bool active) {
 void Node::setLocalEulerAngles(glm::vec3 degrees) {
     localEuler_ = degrees;
     localRotation_ = quatFromEuler(degrees);
-    ++transformEpoch_;
+    changed();
 }
 
 void Node::setLocalRotation(glm::quat q) {
     localRotation_ = glm::normalize(q);
     localEuler_ = eulerFromQuat(localRotation_);
-    ++transformEpoch_;
+    changed();
 }
 
 glm::mat4 Node::localMatrix() const {
@@ -92,7 +92,7 @@ glm::vec3 Node::position() const {
 }
 
 void Node::setPosition(glm::vec3 world) {
-    ++transformEpoch_;
+    changed();
     if (!parent_) {
         localPosition_ = world;
         return;
@@ -124,7 +124,7 @@ glm::vec3 Node::lossyScale() const {
 
 void Node::setParent(Node* newParent) {
     if (newParent == parent_) return;
-    ++transformEpoch_;
+    changed();
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     std::unique_ptr<Node> self = parent_ ? parent_->detach(*this) : (scene_ ? scene_->detachRoot(*this) : nullptr);
     assert(self && "setParent on a node that nobody owns");
@@ -176,7 +176,7 @@ Component& Node::attach(std::unique_ptr<Component> component) {
 }
 
 Node& Node::addChild(std::unique_ptr<Node> child) {
-    ++transformEpoch_;
+    child->changed();
     child->parent_ = this;
     Node& ref = *child;
     children_.push_back(std::move(child));

@@ -40,7 +40,7 @@ public:
     int layer() const { return layer_; }
     void setLayer(int layer) {
         layer_ = layer;
-        ++transformEpoch_;
+        changed();
     }
 
     bool activeSelf() const { return activeSelf_; }
@@ -54,7 +54,7 @@ public:
     glm::vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(glm::vec3 p) {
         localPosition_ = p;
-        ++transformEpoch_;
+        changed();
     }
     glm::vec3 localEulerAngles() const { return localEuler_; }
     void setLocalEulerAngles(glm::vec3 degrees);
@@ -63,7 +63,7 @@ public:
     glm::vec3 localScale() const { return localScale_; }
     void setLocalScale(glm::vec3 s) {
         localScale_ = s;
-        ++transformEpoch_;
+        changed();
     }
 
     // World transform.
@@ -78,6 +78,13 @@ public:
     // Counts every change of any node's local transform, parent or layer, so that a cache of
     // world poses (the physics world's) can tell cheaply that nothing has moved since it was filled.
     static std::uint64_t transformEpoch() { return transformEpoch_; }
+    // Whether the node or one of its parents changed after the count was `epoch`; if not, its
+    // world pose is what it was then.
+    bool poseChangedSince(std::uint64_t epoch) const {
+        for (const Node* n = this; n; n = n->parent_)
+            if (n->changedAt_ > epoch) return true;
+        return false;
+    }
 
     Node* parent() const { return parent_; }
     Scene* scene() const { return scene_; }
@@ -135,7 +142,10 @@ private:
     std::unique_ptr<Node> detach(Node& child);
     void setSceneRecursive(Scene* scene);
 
+    void changed() { changedAt_ = ++transformEpoch_; }
+
     static inline std::uint64_t transformEpoch_ = 0;
+    std::uint64_t changedAt_ = 0;  // the count at this node's own last change
 
     std::string name_;
     std::string tag_ = "Untagged";

@@ -52,6 +52,7 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid = nullptr;  // object, when it is a body
     Pose pose;                     // the node's pose when the object was last placed
+    std::uint64_t syncedAt = 0;    // the transform epoch at which `pose` was the node's
     glm::vec3 shapeScale{1.0f};    // the scale the shape was built for
     glm::vec3 offset{0.0f};        // scaled centre, in the node's rotated frame
     int layer = 0;

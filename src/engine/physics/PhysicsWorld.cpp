@@ -335,6 +335,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
 
 void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose, bool refreshBounds) {
     e.pose = pose;
+    e.syncedAt = Node::transformEpoch();
     btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
     e.object->setWorldTransform(t);
     e.object->setInterpolationWorldTransform(t);
@@ -502,13 +503,18 @@ void PhysicsWorld::syncTransforms(bool refreshBounds) {
     for (auto& entry : impl_->entries) {
         ColliderEntry& e = *entry;
         if (!e.object) continue;
-        Node& node = e.collider->node();
+        Node& node = *e.node;
+        // Most colliders stand still: neither their node nor a parent has changed since.
+        if (!node.poseChangedSince(e.syncedAt)) continue;
         if (node.layer() != e.layer) {
             rebuildCollider(*e.collider);
             continue;
         }
         const Pose pose = worldPose(node);
-        if (pose == e.pose) continue;
+        if (pose == e.pose) {
+            e.syncedAt = Node::transformEpoch();
+            continue;
+        }
         if (pose.scale != e.shapeScale) {
             impl_->buildShape(e, pose.scale);
             if (e.rigid && e.dynamic && !e.body->freezeRotation() && e.convexShape) {
@@ -573,6 +579,7 @@ void PhysicsWorld::Impl::writeBack(ColliderEntry& e, ParentPoseCache& parents) {
             e.pose.scale = node.localScale() * p.scale;
         }
     }
+    e.syncedAt = Node::transformEpoch();
     parents.moved(node);
 }
 

@@ -108,6 +108,30 @@ TEST_F(Colliders, FollowTheirNodeWhenItMovesTurnsAndScales) {
     EXPECT_NEAR(hitZ(), 6.0f, 1e-3f);
 }
 
+// Only what moved is placed again; a collider below a parent that moves, or that is handed to
+// another parent, is among it.
+TEST_F(Colliders, FollowAParentThatMovesAndANewParent) {
+    Node& wall = box("wall", {0.0f, 1.0f, 5.0f}, {4.0f, 2.0f, 0.2f}, false);
+    box("still", {0.0f, 1.0f, 15.0f}, {4.0f, 2.0f, 0.2f}, false);
+    Node& carrier = root("carrier");
+    Node& other = root("other");
+    other.setLocalPosition({0.0f, 0.0f, 3.0f});
+    auto hitZ = [&] {
+        auto hit = physics().lineCastHit({0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 20.0f}, ~0);
+        return hit ? hit->point.z : -1.0f;
+    };
+    wall.setParent(&carrier);
+    EXPECT_NEAR(hitZ(), 4.9f, 1e-3f);
+    carrier.setLocalPosition({0.0f, 0.0f, -2.0f});
+    frames(1);
+    EXPECT_NEAR(hitZ(), 2.9f, 1e-3f);
+    wall.setParent(&other);
+    frames(1);
+    EXPECT_NEAR(hitZ(), 7.9f, 1e-3f);
+    other.setLocalPosition({0.0f, 0.0f, 20.0f});
+    EXPECT_NEAR(hitZ(), 14.9f, 1e-3f) << "the wall went beyond the one that stood still";
+}
+
 TEST_F(Colliders, ScalingAParentRescalesAMeshColliderOnItsChild) {
     Node& map = root("map");
     Node& edge = map.createChild("edge");
