@@ -5,7 +5,6 @@
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
-#include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
 #include "car/PlayerCell.h"
@@ -77,12 +76,15 @@ std::vector<glm::vec2> wallOutline(const engine::Node& wall) {
     return out;
 }
 
-float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+// Plain arithmetic in the inner loops: the sanitizer build runs vector maths as calls.
+float cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
 
 bool segmentsCross(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
-    const float d1 = cross(b - a, c - a), d2 = cross(b - a, d - a);
-    const float d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
-    return ((d1 > 0.0f) != (d2 > 0.0f)) && ((d3 > 0.0f) != (d4 > 0.0f));
+    const float abx = b.x - a.x, aby = b.y - a.y, cdx = d.x - c.x, cdy = d.y - c.y;
+    const float d1 = cross(abx, aby, c.x - a.x, c.y - a.y), d2 = cross(abx, aby, d.x - a.x, d.y - a.y);
+    if ((d1 > 0.0f) == (d2 > 0.0f)) return false;
+    const float d3 = cross(cdx, cdy, a.x - c.x, a.y - c.y), d4 = cross(cdx, cdy, b.x - c.x, b.y - c.y);
+    return (d3 > 0.0f) != (d4 > 0.0f);
 }
 
 bool crossesEdge(glm::vec2 from, glm::vec2 to, const std::vector<Autopilot::Surroundings::Segment>& edge) {
@@ -92,9 +94,9 @@ bool crossesEdge(glm::vec2 from, glm::vec2 to, const std::vector<Autopilot::Surr
 }
 
 float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-    const glm::vec2 ab = b - a;
-    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-8f), 0.0f, 1.0f);
-    return glm::length(p - (a + t * ab));
+    const float abx = b.x - a.x, aby = b.y - a.y, apx = p.x - a.x, apy = p.y - a.y;
+    const float t = std::clamp((apx * abx + apy * aby) / std::max(abx * abx + aby * aby, 1e-8f), 0.0f, 1.0f);
+    return std::hypot(apx - t * abx, apy - t * aby);
 }
 
 }  // namespace
@@ -214,17 +216,17 @@ std::vector<Autopilot::Surroundings::Segment> Autopilot::edgeNear(engine::Node& 
         outlineOf_ = engine::Ref<engine::Node>(&wall);
         outline_ = wallOutline(wall);
     }
-    const glm::mat4 toWorld = wall.localToWorld();
+    const glm::mat4 m = wall.localToWorld();
     std::vector<glm::vec2> world;
     world.reserve(outline_.size());
-    for (const glm::vec2 xz : outline_) {
-        const glm::vec4 w = toWorld * glm::vec4(xz.x, 0.0f, xz.y, 1.0f);
-        world.emplace_back(w.x, w.z);
-    }
+    for (const glm::vec2 xz : outline_)
+        world.emplace_back(m[0][0] * xz.x + m[2][0] * xz.y + m[3][0], m[0][2] * xz.x + m[2][2] * xz.y + m[3][2]);
     std::vector<Surroundings::Segment> near;
     for (std::size_t i = 0, n = world.size(); i < n; ++i) {
         const glm::vec2 a = world[i], b = world[(i + 1) % n];
-        if (distanceToSegment(p, a, b) <= reach) near.push_back({a, b});
+        const bool outOfBox = std::min(a.x, b.x) > p.x + reach || std::max(a.x, b.x) < p.x - reach ||
+                              std::min(a.y, b.y) > p.y + reach || std::max(a.y, b.y) < p.y - reach;
+        if (!outOfBox && distanceToSegment(p, a, b) <= reach) near.push_back({a, b});
     }
     return near;
 }
