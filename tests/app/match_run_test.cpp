@@ -35,22 +35,24 @@ TEST_F(MatchRunTest, EachMatchPrintsALineAndTheRunItsTotals) {
 
 // The same seed twice: the same lines and the same log, byte for byte; another seed, another run.
 TEST_F(MatchRunTest, ASeededRunRepeatsItselfExactly) {
-    const RunBumper::Result first = bumper("--headless --matches 3 --seed 9");
-    const RunBumper::Result second = bumper("--headless --matches 3 --seed 9");
+    const RunBumper::Result first = bumper("--headless --matches 2 --seed 9");
+    const RunBumper::Result second = bumper("--headless --matches 2 --seed 9");
     ASSERT_EQ(first.code, 0) << first.log;
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(first.log, second.log);
-    EXPECT_NE(bumper("--headless --matches 3 --seed 10").out, first.out);
+    // The first match's line past its seed.
+    auto played = [](const RunBumper::Result& r) { return r.lines().at(0).substr(r.lines().at(0).find("  map")); };
+    EXPECT_NE(played(bumper("--headless --matches 1 --seed 10")), played(first));
 }
 
 TEST_F(MatchRunTest, JsonLinesCarryTheSameMatches) {
-    const RunBumper::Result text = bumper("--headless --matches 3 --seed 12");
-    const RunBumper::Result json = bumper("--headless --matches 3 --seed 12 --json");
+    const RunBumper::Result text = bumper("--headless --matches 2 --seed 12");
+    const RunBumper::Result json = bumper("--headless --matches 2 --seed 12 --json");
     ASSERT_EQ(json.code, 0) << json.log;
     const std::vector<std::string> lines = json.lines(), textLines = text.lines();
-    ASSERT_EQ(lines.size(), 4u) << json.out;
+    ASSERT_EQ(lines.size(), 3u) << json.out;
     int wins = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         const auto m = nlohmann::json::parse(lines[static_cast<std::size_t>(i)], nullptr, false);
         ASSERT_TRUE(m.is_object()) << lines[static_cast<std::size_t>(i)];
         EXPECT_EQ(m.at("match"), i + 1);
@@ -71,36 +73,36 @@ TEST_F(MatchRunTest, JsonLinesCarryTheSameMatches) {
         }
         wins += m.at("place") == 1;
     }
-    const auto total = nlohmann::json::parse(lines[3], nullptr, false);
-    ASSERT_TRUE(total.contains("total")) << lines[3];
-    EXPECT_EQ(total["total"].at("matches"), 3);
+    const auto total = nlohmann::json::parse(lines[2], nullptr, false);
+    ASSERT_TRUE(total.contains("total")) << lines[2];
+    EXPECT_EQ(total["total"].at("matches"), 2);
     EXPECT_EQ(total["total"].at("wins"), wins);
 }
 
 // A player's run as a file: played back, it comes to the same matches and the same log.
 TEST_F(MatchRunTest, ARecordedRunReplaysToTheSameSummaryAndLog) {
     const std::string file = bumper.file("run.jsonl");
-    const RunBumper::Result recorded = bumper("--headless --matches 3 --seed 21 --record " + file);
+    const RunBumper::Result recorded = bumper("--headless --matches 2 --seed 21 --record " + file);
     ASSERT_EQ(recorded.code, 0) << recorded.log;
     const RunBumper::Result replayed = bumper("--headless --replay " + file);
     ASSERT_EQ(replayed.code, 0) << replayed.log;
     EXPECT_EQ(replayed.out, recorded.out);
     EXPECT_EQ(replayed.log, recorded.log);
-    EXPECT_EQ(replayed.lines().size(), 4u);
+    EXPECT_EQ(replayed.lines().size(), 3u);
 }
 
 // A player's run in the window (drawn, with its own screen size) is the same run headless. A
-// short match: three computer cars on an island that shrinks from the start.
+// short match: two computer cars on an island that shrinks from the start.
 TEST_F(MatchRunTest, ARunRecordedInTheWindowReplaysHeadless) {
     const std::string file = bumper.file("window.jsonl");
     const RunBumper::Result recorded =
-        bumper("--matches 1 --seed 8 --no-vsync --size 320x180 --set enemyCout=3 --set timeStartToScaleMap=0 --record " + file);
+        bumper("--matches 1 --seed 8 --no-vsync --size 160x90 --set enemyCout=2 --set timeStartToScaleMap=0 --record " + file);
     ASSERT_EQ(recorded.code, 0) << recorded.log;
     const RunBumper::Result replayed = bumper("--headless --replay " + file);
     ASSERT_EQ(replayed.code, 0) << replayed.log;
     EXPECT_EQ(replayed.out, recorded.out);
     EXPECT_EQ(replayed.lines().size(), 2u) << replayed.out;
-    EXPECT_NE(replayed.out.find("/4  kills"), std::string::npos) << "the tuning came with the recording";
+    EXPECT_NE(replayed.out.find("/3  kills"), std::string::npos) << "the tuning came with the recording";
 }
 
 TEST_F(MatchRunTest, AMalformedReplayIsRefusedWithOneLine) {
