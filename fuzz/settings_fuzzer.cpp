@@ -64,14 +64,19 @@ std::string readFile(const fs::path& p) {
 }
 
 const fs::path& folder() {
-    static const fs::path dir = [] {
+    // Never destroyed, so that the clean-up at exit still finds it.
+    static const fs::path* dir = [] {
         // Memory-backed when there is one: a save syncs twice, which on a disk takes milliseconds.
         const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("bumper-fuzz-settings-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        auto* d = new fs::path(base / ("bumper-fuzz-settings-" + std::to_string(::getpid())));
+        fs::create_directories(*d);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*dir, ec);
+        });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 // A text of whole code points, quotes, back-slashes, controls and NULs included.

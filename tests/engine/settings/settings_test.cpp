@@ -40,6 +40,7 @@ protected:
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, ec);
         fs::remove_all(dir, ec);
+        fs::remove_all(fs::path("/dev/shm") / dir.filename(), ec);
     }
     static std::string read(const fs::path& p) {
         std::ifstream in(p);
@@ -410,7 +411,6 @@ TEST_F(SettingsTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
         last = counter;
         ASSERT_FALSE(fs::exists(stored.string() + ".corrupt"));
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace
