@@ -24,8 +24,8 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// About a minute on one core either way: the sanitized build plays about a tenth as fast.
-constexpr int kMatches = kSanitized ? 30 : 250;
+// About a minute on one core either way: the sanitized build plays about a twelfth as fast.
+constexpr int kMatches = kSanitized ? 25 : 250;
 constexpr int kSeed = 20261224;
 
 // What the rules print at error level as they play: the default name, the weight credited to
