@@ -67,12 +67,20 @@ struct Layout {
 // the circle, and the cars would wander.
 float turned(float heading) { return std::fmod(heading + kTurnPerTick, 360.0f); }
 
-// Turns a car's heading every physics tick, and counts the car's bumps into other cars.
-class Circler : public engine::Component {
+// Turns every car's heading each physics tick, in one pass as the bare world does, before the
+// cars drive.
+class Steering : public engine::Component {
 public:
-    PlayerCell* cell = nullptr;
+    std::vector<PlayerCell*> cells;
+    void onFixedUpdate(float) override {
+        for (PlayerCell* cell : cells) cell->carAngle = turned(cell->carAngle);
+    }
+};
+
+// Counts its car's bumps into other cars.
+class BumpCounter : public engine::Component {
+public:
     long* bumps = nullptr;
-    void onFixedUpdate(float) override { cell->carAngle = turned(cell->carAngle); }
     void onContactBegin(const engine::Contact& contact) override {
         if (contact.otherNode().compareTag("playertag")) ++*bumps;
     }
@@ -89,6 +97,7 @@ public:
         island.setLayer(engine::Layers::nameToLayer("ground"));
         island.setLocalPosition({0.0f, -0.5f, 0.0f});
         island.addComponent<engine::MeshCollider>().setMesh("box", kIslandMesh);
+        auto& steering = scene.createRoot("Steering").addComponent<Steering>();
         engine::Node& parent = scene.createRoot("Cars");
         // The cars enter the world where they stand, not all at the origin first: a thousand
         // bodies in one spot would leave Bullet's pair table grown for half a million pairs.
@@ -102,9 +111,8 @@ public:
             cell->carAngle = layout.heading(i);
             cell->car.pid = i + 1;
             cell->car.isStart = true;
-            auto& circler = car->addComponent<Circler>();
-            circler.cell = cell;
-            circler.bumps = &bumps_;
+            steering.cells.push_back(cell);
+            car->addComponent<BumpCounter>().bumps = &bumps_;
         }
         parent.setActive(true);
         GameController::instance().isOver = false;
