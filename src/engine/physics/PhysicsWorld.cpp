@@ -137,6 +137,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint64_t> contacts;  // solid pairs touching after the last step, sorted
     std::vector<TriggerPair> triggers;    // trigger pairs entered and not yet left, sorted
     std::vector<TouchingPair> touching;   // scratch of one step
+    std::vector<std::uint64_t> spareContacts;
+    std::vector<TriggerPair> spareTriggers;
 
     std::shared_ptr<MeshShapeData> meshShape(const ShapeDesc& desc, const Node& node);
     bool buildShape(ColliderEntry& e, glm::vec3 scale);
@@ -613,9 +615,12 @@ void PhysicsWorld::Impl::report() {
     };
     std::vector<ContactEvent> begun;
     std::vector<TriggerEvent> overlaps;
-    std::vector<std::uint64_t> nowContacts;
-    std::vector<TriggerPair> nowTriggers;
-    nowContacts.reserve(contacts.size() + 4);
+    // This step's lists are built in the buffers of the step before last, so that a step in
+    // which nothing begins or ends allocates nothing.
+    std::vector<std::uint64_t>& nowContacts = spareContacts;
+    std::vector<TriggerPair>& nowTriggers = spareTriggers;
+    nowContacts.clear();
+    nowTriggers.clear();
 
     auto stored = triggers.begin();
     auto oldContact = contacts.begin();
