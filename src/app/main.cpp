@@ -289,10 +289,13 @@ int main(int argc, char** argv) {
     engine::Engine engine;
     engine.setEndOfFrameHook([] { engine::Settings::get().tick(); });
     const engine::SaveNotice saveNotice(engine);
-    // A scene named on the command line is built whole once before the run: a broken one is
-    // refused instead of shown empty (or drawn into a blank screenshot).
-    if (options.scene != kStartScene && !engine.assets().checkScene("scenes/" + options.scene))
+    // The first scene is built whole once before the run: a broken or missing one (a game whose
+    // data cannot be found) is refused instead of shown empty or drawn into a blank screenshot.
+    if (!engine.assets().checkScene("scenes/" + options.scene)) {
+        if (options.scene == kStartScene)
+            return std::fprintf(stderr, "the start scene cannot be loaded: the game's data is missing or broken\n"), 1;
         return std::fprintf(stderr, "--scene %s cannot be loaded\n", options.scene.c_str()), 1;
+    }
     // After the store is open: the match-wide settings read the stored rank when they are made.
     for (const Setting& s : options.settings) apply(s);
     // Any other scene goes through the manager, which records it so that pages can be pushed on it.

@@ -120,6 +120,31 @@ TEST_F(CommandLine, ASceneThatCannotBeLoadedFailsTheRun) {
     }
 }
 
+// The game's own first scene is checked like a named one: a broken start scene is refused,
+// not drawn as an empty screen.
+TEST_F(CommandLine, ABrokenStartSceneFailsTheRun) {
+    fs::create_directories(dir_ / "assets" / "scenes");
+    std::ofstream(dir_ / "assets" / "scenes" / "StartScene.json") << R"({"roots": [{"components": [{"type": "Nope"}]}]})";
+    const fs::path shot = dir_ / "shot.png";
+    const RunResult run = bumper("--frames 1 --size 320x180 --screenshot " + shot.string() + data(),
+                                 "BUMPER_ASSETS=" + (dir_ / "assets").string());
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("scenes/StartScene: unknown component 'Nope'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the start scene cannot be loaded"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+// A copied game finds the data that sits beside its binary.
+TEST_F(CommandLine, DataBesideTheBinaryIsFound) {
+    fs::create_directories(dir_ / "game" / "bin");
+    fs::create_directories(dir_ / "game" / "assets" / "scenes");
+    fs::copy_file(BUMPER_EXECUTABLE, dir_ / "game" / "bin" / "bumper");
+    std::ofstream(dir_ / "game" / "assets" / "scenes" / "OnlyBesideTheBinary.json") << R"({"roots": [{"name": "Here"}]})";
+    const std::string command = "SDL_VIDEODRIVER=none SDL_AUDIODRIVER=none " + (dir_ / "game" / "bin" / "bumper").string() +
+                                " --headless --scene OnlyBesideTheBinary --frames 2" + data() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 // The settings' folder is checked at start, not at the first save when the choices would be lost.
 TEST_F(CommandLine, ADataFolderThatCannotHoldTheSettingsIsRefused) {
     std::ofstream(dir_ / "a-file") << "x";

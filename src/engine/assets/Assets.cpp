@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,28 @@ namespace {
 // Our largest file is a few kilobytes; a content file of this size is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
+// Data beside the binary: a build tree (bin/.., with generated-assets), a copied game folder
+// (assets/ next to the binary or a few levels up) or an install (share/bumper/assets).
+std::vector<std::filesystem::path> foldersNearExecutable() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    std::vector<std::filesystem::path> found;
+    const auto addIf = [&](const std::filesystem::path& dir, const std::filesystem::path& marker) {
+        std::error_code missing;
+        if (std::filesystem::is_directory(marker, missing)) found.push_back(dir);
+    };
+    std::filesystem::path dir = exe.parent_path();
+    for (int level = 0; level < 5 && !dir.empty(); ++level) {
+        addIf(dir / "assets", dir / "assets" / "scenes");
+        addIf(dir / "generated-assets", dir / "generated-assets");
+        addIf(dir / "share" / "bumper" / "assets", dir / "share" / "bumper" / "assets" / "scenes");
+        if (dir == dir.parent_path()) break;
+        dir = dir.parent_path();
+    }
+    return found;
+}
+
 }  // namespace
 
 Assets::Assets() {
@@ -25,6 +48,10 @@ Assets::Assets() {
     if (const char* dir = std::getenv("BUMPER_ASSETS"); dir && *dir) roots_.emplace_back(dir);
     roots_.emplace_back(BUMPER_ASSET_DIR);
     roots_.emplace_back(BUMPER_GENERATED_ASSET_DIR);
+    // Searched after the compiled-in folders, so a build tree whose sources moved still finds
+    // its data beside it.
+    for (auto& dir : foldersNearExecutable())
+        if (std::find(roots_.begin(), roots_.end(), dir) == roots_.end()) roots_.push_back(std::move(dir));
 }
 
 void Assets::addRoot(std::filesystem::path root) { roots_.push_back(std::move(root)); }
