@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
 

@@ -18,7 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/GameLoop.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/SaveNotice.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"

@@ -24,8 +24,8 @@ class SphereCollider;
 class PlayerCell : public engine::Component {
 public:
     CarData car;
-    engine::Ref<engine::Text> playerName;
-    engine::Ref<engine::TrailRenderer> trail;
+    engine::WeakRef<engine::Text> playerName;
+    engine::WeakRef<engine::TrailRenderer> trail;
     int iceCount = 0;
     int fogCount = 0;
     float carAngle = 0.0f;
@@ -41,13 +41,13 @@ private:
 
 public:
     int beKilledPid = 0;
-    engine::Ref<engine::Node> crow;
-    engine::Ref<engine::Node> bodyLight;
-    engine::Ref<engine::Animator> showText;
+    engine::WeakRef<engine::Node> crow;
+    engine::WeakRef<engine::Node> bodyLight;
+    engine::WeakRef<engine::Animator> showText;
 
 protected:
-    engine::Ref<engine::Node> arrow;
-    engine::Ref<engine::Animator> hitAnimator;
+    engine::WeakRef<engine::Node> arrow;
+    engine::WeakRef<engine::Animator> hitAnimator;
 
 private:
     engine::HostHandle jo;

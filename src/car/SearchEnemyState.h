@@ -9,7 +9,7 @@
 // the chase has lasted searchStayTime.
 class SearchEnemyState : public ActorState {
 public:
-    engine::Ref<PlayerCell> lockEnemy;
+    engine::WeakRef<PlayerCell> lockEnemy;
     float searchTime = 0.0f;
 
     void enter(PlayerCell& cell) override;

@@ -10,7 +10,7 @@
 class CameraController : public engine::Component {
 public:
     // The player's car, set by the match scene each time it creates one.
-    engine::Ref<engine::Node> mySelfPalyer;
+    engine::WeakRef<engine::Node> mySelfPalyer;
 
     void reflect(engine::Fields& fields) override;
     void onStart() override;

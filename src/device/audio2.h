@@ -9,8 +9,8 @@
 // goes on where the music is by then.
 class audio2 : public engine::Component {
 public:
-    engine::Ref<engine::Image> CloseImg;  // its picture is the button face while the music is off
-    engine::Ref<engine::Image> OpenImg;   // ... and this one while it is on
+    engine::WeakRef<engine::Image> CloseImg;  // its picture is the button face while the music is off
+    engine::WeakRef<engine::Image> OpenImg;   // ... and this one while it is on
 
     void musicBtn();
 

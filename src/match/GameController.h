@@ -75,7 +75,7 @@ public:
 
     // The car registry, in the order the cars were added. Entries refer to cars without owning
     // them; an entry whose car has been destroyed reads as empty and is skipped by the queries.
-    std::vector<engine::Ref<PlayerCell>>& getAllCell() { return allCell; }
+    std::vector<engine::WeakRef<PlayerCell>>& getAllCell() { return allCell; }
     void clearEnemyCell();
     void clearMyCell();
     void addPlayerCell(PlayerCell* cell);
@@ -85,7 +85,7 @@ public:
     PlayerCell* getNearestCell(const PlayerCell& cell) const;
     PlayerCell* getMaxQualityCell() const;
 
-    std::vector<engine::Ref<PlayerCell>> allCell;
+    std::vector<engine::WeakRef<PlayerCell>> allCell;
 
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;

@@ -10,11 +10,11 @@
 // back to the match scene's menu with a new map.
 class GameOverPage : public TracedPage {
 public:
-    engine::Ref<engine::Text> rankText;
-    engine::Ref<engine::Text> killText;
-    engine::Ref<engine::Button> goonBtn;
-    engine::Ref<engine::Button> noAdbtn;
-    engine::Ref<engine::Text> info;
+    engine::WeakRef<engine::Text> rankText;
+    engine::WeakRef<engine::Text> killText;
+    engine::WeakRef<engine::Button> goonBtn;
+    engine::WeakRef<engine::Button> noAdbtn;
+    engine::WeakRef<engine::Text> info;
 
     std::string GetPageName() const override { return "GameOverPage"; }
 

@@ -9,7 +9,7 @@
 // its place.
 class GameWinPage : public TracedPage {
 public:
-    engine::Ref<engine::Image> con;
+    engine::WeakRef<engine::Image> con;
     int zimianCount = 6;
 
     std::string GetPageName() const override { return "GameWinPage"; }

@@ -9,8 +9,8 @@
 // the page removes itself. Its removal is what starts the match; the page touches no car.
 class PrePlayPage : public TracedPage {
 public:
-    engine::Ref<engine::Animator> ready;
-    engine::Ref<engine::Animator> go;
+    engine::WeakRef<engine::Animator> ready;
+    engine::WeakRef<engine::Animator> go;
 
     std::string GetPageName() const override { return "PrePlayPage"; }
 

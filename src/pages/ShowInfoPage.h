@@ -9,8 +9,8 @@
 // and the pop of the confirm page.
 class ShowInfoPage : public TracedPage {
 public:
-    engine::Ref<engine::Button> okBtn;
-    engine::Ref<engine::Button> closeBtn;
+    engine::WeakRef<engine::Button> okBtn;
+    engine::WeakRef<engine::Button> closeBtn;
 
     std::string GetPageName() const override { return "ShowInfoPage"; }
 

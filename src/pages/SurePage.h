@@ -8,8 +8,8 @@
 // The sample confirm page: closes the top page, or sends a refresh to the info page by name.
 class SurePage : public UIPage {
 public:
-    engine::Ref<engine::Button> closBtn;
-    engine::Ref<engine::Button> dosomething;
+    engine::WeakRef<engine::Button> closBtn;
+    engine::WeakRef<engine::Button> dosomething;
 
     std::string GetPageName() const override { return "SurePage"; }
 

@@ -12,8 +12,8 @@
 #include "engine/core/Layers.h"
 #include "engine/input/InputRecording.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Layout.h"
@@ -213,7 +213,7 @@ Autopilot::Surroundings Autopilot::look(const PlayerCell& me) {
 // out each decision, and only the part the longest look-ahead can reach is kept.
 std::vector<Autopilot::Surroundings::Segment> Autopilot::edgeNear(engine::Node& wall, glm::vec2 p, float reach) {
     if (outlineOf_.get() != &wall) {
-        outlineOf_ = engine::Ref<engine::Node>(&wall);
+        outlineOf_ = engine::WeakRef<engine::Node>(&wall);
         outline_ = wallOutline(wall);
     }
     const glm::mat4 m = wall.localToWorld();

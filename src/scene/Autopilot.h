@@ -95,6 +95,6 @@ private:
     std::optional<glm::vec2> tapping_;  // a tap in progress lifts on the next frame
     double nextTap_ = 0.0;
     double nextDecision_ = 0.0;
-    engine::Ref<engine::Node> outlineOf_;
+    engine::WeakRef<engine::Node> outlineOf_;
     std::vector<glm::vec2> outline_;
 };

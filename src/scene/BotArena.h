@@ -17,8 +17,8 @@ public:
     int cars = 12;
     float spawnRadius = 5.5f;
     float roundPause = 3.0f;  // seconds between the round's last fall and the next round
-    engine::Ref<engine::Node> carLayer;  // parent of the cars; the arena's own node when unset
-    engine::Ref<engine::Text> status;    // optional: what the round is at
+    engine::WeakRef<engine::Node> carLayer;  // parent of the cars; the arena's own node when unset
+    engine::WeakRef<engine::Text> status;    // optional: what the round is at
 
     int round() const { return round_; }
     int carsInPlay() const;
@@ -34,7 +34,7 @@ private:
     void clearCars();
     void showStatus(int inPlay);
 
-    std::vector<engine::Ref<PlayerCell>> cells_;
+    std::vector<engine::WeakRef<PlayerCell>> cells_;
     int round_ = 0;
     int shownInPlay_ = -1;
     float pauseLeft_ = -1.0f;  // counting down between rounds

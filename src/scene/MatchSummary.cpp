@@ -15,7 +15,7 @@ constexpr const char* kMatchScene = "PreScene";
 constexpr const char* kResultPage = "GameOverPage";
 
 // The number a result text shows; 0 when it shows none.
-int shownNumber(const engine::Ref<engine::Text>& text) { return text ? std::atoi(text->text.c_str()) : 0; }
+int shownNumber(const engine::WeakRef<engine::Text>& text) { return text ? std::atoi(text->text.c_str()) : 0; }
 
 const GameOverPage* resultPage() {
     UIPage* page = UIManager::Instance().GetUIPageByName(kMatchScene, kResultPage);

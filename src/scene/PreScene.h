@@ -29,28 +29,28 @@ class PreScene : public UIPage {
 public:
     PreScene();
 
-    engine::Ref<engine::Button> startBtn;
-    engine::Ref<engine::Button> LeftBtn;
-    engine::Ref<engine::Button> RightBtn;
-    engine::Ref<engine::InputField> userNameInputField;
-    engine::Ref<engine::Text> score;
-    engine::Ref<engine::Image> PreScenePage;
-    engine::Ref<engine::Image> PlayingPage;
-    engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::Node> PhysicLayer;
-    engine::Ref<engine::Node> MapAndPlayerLayer;
-    engine::Ref<engine::Node> ItemLayer;
-    engine::Ref<engine::Node> LandLayer;
-    engine::Ref<engine::Image> rankingImg;
-    engine::Ref<engine::Text> rankingText;
-    engine::Ref<engine::Button> shakeBtn;
+    engine::WeakRef<engine::Button> startBtn;
+    engine::WeakRef<engine::Button> LeftBtn;
+    engine::WeakRef<engine::Button> RightBtn;
+    engine::WeakRef<engine::InputField> userNameInputField;
+    engine::WeakRef<engine::Text> score;
+    engine::WeakRef<engine::Image> PreScenePage;
+    engine::WeakRef<engine::Image> PlayingPage;
+    engine::WeakRef<engine::Animator> animator;
+    engine::WeakRef<engine::Node> PhysicLayer;
+    engine::WeakRef<engine::Node> MapAndPlayerLayer;
+    engine::WeakRef<engine::Node> ItemLayer;
+    engine::WeakRef<engine::Node> LandLayer;
+    engine::WeakRef<engine::Image> rankingImg;
+    engine::WeakRef<engine::Text> rankingText;
+    engine::WeakRef<engine::Button> shakeBtn;
     glm::vec2 startPosition{0.0f, 0.0f};
     bool swipeFlag = false;
-    engine::Ref<engine::Node> mySelfCell;
-    engine::Ref<engine::Node> map;
-    engine::Ref<engine::Node> mapCollider;
-    engine::Ref<engine::Node> door1;
-    engine::Ref<engine::Node> door2;
+    engine::WeakRef<engine::Node> mySelfCell;
+    engine::WeakRef<engine::Node> map;
+    engine::WeakRef<engine::Node> mapCollider;
+    engine::WeakRef<engine::Node> door1;
+    engine::WeakRef<engine::Node> door2;
     float timeStart = -100.0f;
     std::array<std::string, 7> rankNames;
 

@@ -16,7 +16,7 @@ public:
     ClickBinding& operator=(const ClickBinding&) = delete;
     ~ClickBinding() { unbind(); }
 
-    void bind(const engine::Ref<engine::Button>& button, std::function<void()> handler) {
+    void bind(const engine::WeakRef<engine::Button>& button, std::function<void()> handler) {
         unbind();
         if (!button) return;
         button_ = button;
@@ -32,6 +32,6 @@ public:
     bool bound() const { return static_cast<bool>(button_); }
 
 private:
-    engine::Ref<engine::Button> button_;
+    engine::WeakRef<engine::Button> button_;
     engine::Signal<>::Id id_ = 0;
 };

@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/scene/Scene.h"
+#include "engine/sceneloading/Scene.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ UIManager::UIManager() {
     loadedId_ = events.loaded.connect([this](engine::Scene& scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
     unloadedId_ = events.unloaded.connect([this](engine::Scene& scene) { OnSceneUnloaded(scene); });
     activeChangedId_ = events.activeChanged.connect(
-        [this](engine::Ref<engine::Scene> current, engine::Ref<engine::Scene> next) { OnActiveSceneChanged(current, next); });
+        [this](engine::WeakRef<engine::Scene> current, engine::WeakRef<engine::Scene> next) { OnActiveSceneChanged(current, next); });
 }
 
 // The game never destroys its manager; this is for the test reset, which must leave no handler
@@ -65,7 +65,7 @@ UIManager::MessageRegistry* UIManager::registryFor(UIMEssageType type) {
 void UIManager::RegisterUIMessage(const std::string& name, UIMEssageType type, UIPage& page) {
     MessageRegistry* registry = registryFor(type);
     if (!registry) return;
-    std::vector<engine::Ref<UIPage>>& pages = (*registry)[name];
+    std::vector<engine::WeakRef<UIPage>>& pages = (*registry)[name];
     // A destroyed page reads as empty and so never matches a new page built at its address.
     const bool already = std::any_of(pages.begin(), pages.end(), [&](const auto& p) { return p.get() == &page; });
     if (already) {
@@ -83,7 +83,7 @@ void UIManager::UnRegisterUIMessage(const std::string& name, UIMEssageType type,
         engine::log::error("the " + kindName(type) + " don;t have " + name + "registered");
         return;
     }
-    std::vector<engine::Ref<UIPage>>& pages = entry->second;
+    std::vector<engine::WeakRef<UIPage>>& pages = entry->second;
     auto it = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return p.get() == &page; });
     if (it == pages.end()) {
         engine::log::error(page.GetPageName() + " don't registered " + kindName(type) + " " + name);
@@ -100,11 +100,11 @@ void UIManager::notify(UIMEssageType type, const std::string& name) {
     if (!registry) return;
     auto entry = registry->find(name);
     if (entry == registry->end()) return;
-    const std::vector<engine::Ref<UIPage>> snapshot = entry->second;
-    for (const engine::Ref<UIPage>& ref : snapshot) {
+    const std::vector<engine::WeakRef<UIPage>> snapshot = entry->second;
+    for (const engine::WeakRef<UIPage>& ref : snapshot) {
         UIPage* page = ref.get();
         if (!page) continue;
-        const std::vector<engine::Ref<UIPage>>& current = entry->second;  // entries are never removed
+        const std::vector<engine::WeakRef<UIPage>>& current = entry->second;  // entries are never removed
         if (std::find(current.begin(), current.end(), ref) == current.end()) continue;
         page->OnUIMessage(type, name);
     }
@@ -139,7 +139,7 @@ void UIManager::PushScene(const std::string& name) {
 void UIManager::PopScene() {
     engine::Scene* scene = currentScene();
     if (!scene || !scene->isValid()) return;
-    const engine::Ref<engine::Scene> popped(scene);
+    const engine::WeakRef<engine::Scene> popped(scene);
     const std::string name = scene->name();
     if (auto it = scenePageInfo.find(name); it != scenePageInfo.end()) {
         const PageStack pages = it->second;
@@ -194,7 +194,7 @@ void UIManager::PushPage(const std::string& path, const std::any& data) {
     engine::Node& node = root->addChild(std::move(built));
     UIPage* page = node.getComponent<UIPage>();
     // The page's own creation work, or its data, may destroy it at once.
-    const engine::Ref<UIPage> alive(page);
+    const engine::WeakRef<UIPage> alive(page);
     if (!alive) return;
     const std::string pageName = page->GetPageName();
     page->OnReceiveData(data);
@@ -275,7 +275,7 @@ void UIManager::OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode) 
 
 void UIManager::OnSceneUnloaded(engine::Scene& scene) { engine::log::info("UIManager " + scene.name() + " unloaded"); }
 
-void UIManager::OnActiveSceneChanged(const engine::Ref<engine::Scene>& current, const engine::Ref<engine::Scene>& next) {
+void UIManager::OnActiveSceneChanged(const engine::WeakRef<engine::Scene>& current, const engine::WeakRef<engine::Scene>& next) {
     const std::string previous = current ? current->name() : "Replaced";
     engine::log::info("Scenes: " + previous + ", " + engine::sceneName(next));
 }

@@ -7,7 +7,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "ui/UIMEssageType.h"
 #include "ui/UIPage.h"
 
@@ -23,11 +23,11 @@ public:
     // A page on a stack, with the name it had when it was pushed, so that the stack can still be
     // read once the page itself is gone.
     struct PageEntry {
-        engine::Ref<UIPage> page;
+        engine::WeakRef<UIPage> page;
         std::string name;
     };
     using PageStack = std::vector<PageEntry>;
-    using MessageRegistry = std::map<std::string, std::vector<engine::Ref<UIPage>>, std::less<>>;
+    using MessageRegistry = std::map<std::string, std::vector<engine::WeakRef<UIPage>>, std::less<>>;
 
     static UIManager& Instance();
     // Drops the manager and its scene-event subscriptions, so that the next Instance() starts
@@ -51,7 +51,7 @@ public:
     void RefreshPageByName(const std::string& name, const std::any& obj = {});
 
     std::map<std::string, PageStack, std::less<>> scenePageInfo;
-    std::vector<engine::Ref<engine::Scene>> runningScene;
+    std::vector<engine::WeakRef<engine::Scene>> runningScene;
     MessageRegistry popSceneMessage;
     MessageRegistry pushSceneMessage;
     MessageRegistry popPageMessage;
@@ -70,7 +70,7 @@ private:
 
     void OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode);
     void OnSceneUnloaded(engine::Scene& scene);
-    void OnActiveSceneChanged(const engine::Ref<engine::Scene>& current, const engine::Ref<engine::Scene>& next);
+    void OnActiveSceneChanged(const engine::WeakRef<engine::Scene>& current, const engine::WeakRef<engine::Scene>& next);
 
     static engine::Node* findPageRoot(const engine::Scene& scene);
     static engine::Node* nodeOfPage(const PageEntry& entry, const engine::Node& pageRoot);
@@ -78,5 +78,5 @@ private:
 
     engine::Signal<engine::Scene&, engine::LoadSceneMode>::Id loadedId_ = 0;
     engine::Signal<engine::Scene&>::Id unloadedId_ = 0;
-    engine::Signal<engine::Ref<engine::Scene>, engine::Ref<engine::Scene>>::Id activeChangedId_ = 0;
+    engine::Signal<engine::WeakRef<engine::Scene>, engine::WeakRef<engine::Scene>>::Id activeChangedId_ = 0;
 };

@@ -10,8 +10,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/UiInput.h"

@@ -24,7 +24,7 @@ TEST_F(DestroySelfLifetime, DestroysItsNodeItsLifetimeAfterItsFirstFrame) {
     for (const Case c : {Case{0.0f, 0}, Case{0.1f, 5}, Case{3.0f, 150}}) {
         Node& n = root("effect");
         n.addComponent<DestroySelf>().liveTime = c.liveTime;
-        engine::Ref<Node> ref(&n);
+        engine::WeakRef<Node> ref(&n);
         int alive = 0;
         for (int i = 0; i < 200 && ref; ++i) {
             frames(1);
@@ -39,7 +39,7 @@ TEST_F(DestroySelfLifetime, TheTemplatesThreeSecondsUnlessItsCreatorSetsAnother)
     ASSERT_NE(trail, nullptr);
     EXPECT_FLOAT_EQ(DestroySelf().liveTime, 3.0f);
     trail->getComponent<DestroySelf>()->liveTime = 8.0f;  // as an oil pickup does, in the same frame
-    engine::Ref<Node> ref(trail);
+    engine::WeakRef<Node> ref(trail);
     engine().runFor(7.9f, kFrame);
     EXPECT_TRUE(ref);
     engine().runFor(0.2f, kFrame);
@@ -59,7 +59,7 @@ TEST(EffectTemplates, EveryEffectLoadsCleanlyShowsSomethingAndDestroysItself) {
                              n->getComponentInChildren<engine::ParticleEffect>();
         EXPECT_TRUE(visible) << path;
         const float life = n->getComponent<DestroySelf>()->liveTime;
-        engine::Ref<Node> ref(n);
+        engine::WeakRef<Node> ref(n);
         engine.runFor(life + 0.05f, 0.02f);
         EXPECT_FALSE(ref) << path;
         EXPECT_TRUE(log.lines().empty()) << path;

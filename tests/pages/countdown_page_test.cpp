@@ -28,7 +28,7 @@ protected:
         PrePlayPage* page = top<PrePlayPage>();
         EXPECT_NE(page, nullptr);
         if (!page) return {};
-        const engine::Ref<engine::Animator> ready = page->ready, go = page->go;
+        const engine::WeakRef<engine::Animator> ready = page->ready, go = page->go;
         EXPECT_TRUE(ready && go);
         Run run;
         auto note = [&](std::optional<double>& when, bool happened) {

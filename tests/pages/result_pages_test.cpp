@@ -53,7 +53,7 @@ protected:
         friend std::ostream& operator<<(std::ostream& o, const Shown& s) { return o << s.place << " | " << s.kills << " | " << s.info; }
     };
     Shown shown(const GameOverPage& page) { return {page.rankText->text, page.killText->text, page.info->text}; }
-    void click(const engine::Ref<engine::Button>& button) {
+    void click(const engine::WeakRef<engine::Button>& button) {
         button->click();
         frames(1);
     }

@@ -89,7 +89,7 @@ TEST_F(SamplePagesTest, OkTwiceStacksTwoConfirmPagesAndCloseOnTheInfoPageTakesTh
     info().okBtn->click();
     info().okBtn->click();
     frames(1);
-    const engine::Ref<SurePage> lower(pages<SurePage>().at(0));
+    const engine::WeakRef<SurePage> lower(pages<SurePage>().at(0));
     log.clear();
 
     info().closeBtn->click();

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/assets/Assets.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "pages/StartScene.h"

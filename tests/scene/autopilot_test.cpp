@@ -73,7 +73,7 @@ TEST_F(AutopilotTest, TheStartButtonIsFoundWhereATapLandsOnIt) {
 // the summary reads the result as the page shows it.
 TEST_F(AutopilotTest, PlaysAMatchFromTheMenuToTheNextIslandAndTheSummaryReadsThePage) {
     GameController& game = GameController::instance();
-    const engine::Ref<engine::Node> island = pre().map;
+    const engine::WeakRef<engine::Node> island = pre().map;
     MatchSummary summary;
     std::optional<MatchResult> result;
     bool started = false;
@@ -115,7 +115,7 @@ TEST_F(AutopilotTest, DrivesToAChicken) {
         engine::Node* chicken = engine().assets().instantiate("art/Prefabs/chikenwitheffect", items);
         ASSERT_NE(chicken, nullptr);
         chicken->setLocalPosition({at.x, chicken->localPosition().y, at.y});
-        const engine::Ref<engine::Node> alive(chicken);
+        const engine::WeakRef<engine::Node> alive(chicken);
         for (int frame = 0; frame < 4 * 50 && alive; ++frame) step();
         EXPECT_FALSE(alive) << "the chicken was not eaten; the car is at " << ground(me()->node()).x << ","
                             << ground(me()->node()).y;
@@ -134,7 +134,7 @@ TEST_F(AutopilotTest, TurnsBackBeforeTheEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
         place(c.at, headingOf(c.out));
-        const engine::Ref<engine::Node> lure = engine().assets().instantiate("art/Prefabs/chikenwitheffect", items);
+        const engine::WeakRef<engine::Node> lure = engine().assets().instantiate("art/Prefabs/chikenwitheffect", items);
         ASSERT_TRUE(lure);
         const glm::vec2 beyond = c.at + 3.0f * c.out;
         lure->setLocalPosition({beyond.x, lure->localPosition().y, beyond.y});

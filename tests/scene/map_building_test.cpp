@@ -54,7 +54,7 @@ TEST_F(MapBuilding, TheMenuShowsANewIslandWithThePlayersCarOnItsMarker) {
 TEST_F(MapBuilding, TheSceneHasItsLayersAtTheOriginAndTheWaterApartFromTheLand) {
     GameController::instance().playerName = "Tom";
     enterMatchScene();
-    for (const engine::Ref<engine::Node>& layer : {pre().PhysicLayer, pre().MapAndPlayerLayer}) {
+    for (const engine::WeakRef<engine::Node>& layer : {pre().PhysicLayer, pre().MapAndPlayerLayer}) {
         ASSERT_TRUE(layer);
         EXPECT_EQ(layer->position(), glm::vec3(0.0f));
         EXPECT_EQ(layer->lossyScale(), glm::vec3(1.0f));
@@ -135,8 +135,8 @@ TEST_F(MapBuilding, ALongStoredNameIsShownCutToFiveCharacters) {
 
 TEST_F(MapBuilding, ANewGameInTheMenuBuildsAnotherMapAndCarWithoutBots) {
     enterMatchScene();
-    const engine::Ref<engine::Node> oldMap = pre().map;
-    const engine::Ref<engine::Node> oldCar = pre().mySelfCell;
+    const engine::WeakRef<engine::Node> oldMap = pre().map;
+    const engine::WeakRef<engine::Node> oldCar = pre().mySelfCell;
     pre().startNewGame();
     frames(1);
     EXPECT_FALSE(oldMap);

@@ -121,7 +121,7 @@ TEST_F(MatchResults, AWinAtTheTopLevelStaysThere) {
 TEST_F(MatchResults, ContinueBuildsANewIslandAndTheMenu) {
     drown(*me());
     runSeconds(1.6f);
-    const engine::Ref<engine::Node> oldMap = pre().map;
+    const engine::WeakRef<engine::Node> oldMap = pre().map;
     GameEvent e;
     e.eventType = GameEventType::StartNewGame;
     UIManager::Instance().RefreshSceneByName("PreScene", e);

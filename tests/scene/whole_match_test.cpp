@@ -34,7 +34,7 @@ TEST_F(WholeMatch, MatchAfterMatchEndsOnTheResultPageAndContinuesOnANewIsland) {
     enterMatchScene();
     for (int match = 1; match <= 3; ++match) {
         SCOPED_TRACE(match);
-        const engine::Ref<engine::Node> island = pre().map;
+        const engine::WeakRef<engine::Node> island = pre().map;
         pressStart();
         runUntilPlaying();
         ASSERT_TRUE(playUntilResultPage(200.0f));

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 
 // A fresh headless engine with one empty active scene, driven frame by frame with a fixed frame
 // time. Process-wide stores (settings, random numbers) are reset for each test.

@@ -5,7 +5,7 @@
 #include "car/PlayerCell.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/scene/Scene.h"
+#include "engine/sceneloading/Scene.h"
 #include "engine/widgets/UiInput.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"

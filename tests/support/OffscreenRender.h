@@ -16,7 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextRasterizer.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "support/EngineFixture.h"
 
 // A headless engine whose frames are drawn off screen at 1280 x 720 (Mesa's software GL, through

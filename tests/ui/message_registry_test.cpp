@@ -70,7 +70,7 @@ TEST_P(UnregisterFailures, LogOneLineAndChangeNothing) {
     const auto& registry = manager().popPageMessage;
     ASSERT_EQ(registry.count("SurePage"), c.registerFirst || c.otherRegisters ? 1u : 0u);
     if (c.otherRegisters) {
-        EXPECT_EQ(registry.at("SurePage"), (std::vector<engine::Ref<UIPage>>{&other}));
+        EXPECT_EQ(registry.at("SurePage"), (std::vector<engine::WeakRef<UIPage>>{&other}));
     }
 }
 

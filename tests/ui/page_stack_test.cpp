@@ -232,8 +232,8 @@ TEST_F(PageStackTest, PageHearsItsOwnPopWhileItsNodeStillExists) {
 TEST_F(PageStackTest, TwoPagesOfOneNameAreEachPoppedWithTheirOwnNode) {
     UiTestPage& lower = push("ui/PageX", "lower");
     UiTestPage& upper = push("ui/PageX", "upper");
-    const engine::Ref<engine::Node> lowerNode(&lower.node());
-    const engine::Ref<engine::Node> upperNode(&upper.node());
+    const engine::WeakRef<engine::Node> lowerNode(&lower.node());
+    const engine::WeakRef<engine::Node> upperNode(&upper.node());
     frames(1);
     journal().clear();
 

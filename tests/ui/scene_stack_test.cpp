@@ -94,7 +94,7 @@ TEST_F(SceneStackTest, PushThenPopOfASceneBesideTheCurrentOne) {
     EXPECT_THAT(journal(), ElementsAre("L PopPage Y", "L PopScene UiTestOther"));
     EXPECT_THAT(recorded(), ElementsAre("UiTestMatch"));
     EXPECT_EQ(&scene(), &match);  // made active at once; the unload follows
-    EXPECT_THAT(manager().runningScene, ElementsAre(engine::Ref<engine::Scene>(&match)));
+    EXPECT_THAT(manager().runningScene, ElementsAre(engine::WeakRef<engine::Scene>(&match)));
     frames(1);
     EXPECT_THAT(log.infos(), ElementsAre("Scenes: UiTestOther, UiTestMatch", "UIManager UiTestOther unloaded"));
     EXPECT_EQ(engine().scenes().findScene("UiTestOther"), nullptr);

@@ -172,7 +172,7 @@ void Animator::passEvents(float from, float to, bool includeFrom) {
 void Animator::callEvent(const AnimatorState& state, const AnimationEvent& event) {
     const std::string stateName = state.name;
     bool received = false;
-    const Ref<Node> owner(&node());
+    const WeakRef<Node> owner(&node());
     for (std::size_t i = 0;; ++i) {
         Node* n = owner.get();
         if (!n || i >= n->components().size()) break;

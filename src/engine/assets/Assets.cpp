@@ -9,8 +9,8 @@
 #include "engine/assets/TemplateBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 
 namespace engine {
 

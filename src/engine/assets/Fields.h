@@ -30,7 +30,7 @@ namespace engine {
 //
 // Without a range an integer must fit an int and a number a float.
 //
-// A reference field (Ref<Node> or Ref<SomeComponent>) is "bound": the template names a node of
+// A reference field (WeakRef<Node> or WeakRef<SomeComponent>) is "bound": the template names a node of
 // the same template by path, and the component of the field's type on that node is bound.
 struct Range {
     double min;
@@ -64,14 +64,14 @@ public:
     virtual void field(std::string_view name, nlohmann::json& value) = 0;
 
     template <class T>
-    void field(std::string_view name, Ref<T>& ref) {
+    void field(std::string_view name, WeakRef<T>& ref) {
         reference(name, typeLabel<T>(), [&ref](Node& node) { return bind(node, ref); });
     }
 
     template <class T>
-    void field(std::string_view name, std::vector<Ref<T>>& refs) {
+    void field(std::string_view name, std::vector<WeakRef<T>>& refs) {
         referenceList(
-            name, typeLabel<T>(), [&refs](std::size_t count) { refs.assign(count, Ref<T>()); },
+            name, typeLabel<T>(), [&refs](std::size_t count) { refs.assign(count, WeakRef<T>()); },
             [&refs](std::size_t i, Node& node) { return bind(node, refs[i]); });
     }
 
@@ -84,14 +84,14 @@ protected:
 
 private:
     template <class T>
-    static bool bind(Node& node, Ref<T>& ref) {
+    static bool bind(Node& node, WeakRef<T>& ref) {
         if constexpr (std::is_same_v<T, Node>) {
-            ref = Ref<Node>(&node);
+            ref = WeakRef<Node>(&node);
             return true;
         } else {
             T* component = node.getComponent<T>();
             if (!component) return false;
-            ref = Ref<T>(component);
+            ref = WeakRef<T>(component);
             return true;
         }
     }

@@ -4,7 +4,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 
 namespace engine {
 
@@ -120,9 +120,9 @@ void Engine::forget(Component& c) {
 
 void Engine::runPendingStarts() {
     for (int round = 0; round < kMaxStartRounds && !pendingStart_.empty(); ++round) {
-        std::vector<Ref<Component>> batch;
+        std::vector<WeakRef<Component>> batch;
         batch.swap(pendingStart_);
-        for (const Ref<Component>& ref : batch) {
+        for (const WeakRef<Component>& ref : batch) {
             Component* c = ref.get();
             if (!c) continue;
             c->startQueued_ = false;
@@ -153,7 +153,7 @@ void Engine::compactLive() {
 
 void Engine::destroy(Node& node, float delay) {
     if (delay > 0.0f) {
-        delayedDestroy_.push_back({Ref<Node>(&node), time_ + delay});
+        delayedDestroy_.push_back({WeakRef<Node>(&node), time_ + delay});
         return;
     }
     if (node.destroying_) return;
@@ -172,9 +172,9 @@ void Engine::destroyPending() {
     }
     // Destroy hooks may ask for more destruction; it is carried out in this same pass.
     while (!pendingDestroy_.empty()) {
-        std::vector<Ref<Node>> batch;
+        std::vector<WeakRef<Node>> batch;
         batch.swap(pendingDestroy_);
-        for (const Ref<Node>& ref : batch)
+        for (const WeakRef<Node>& ref : batch)
             if (Node* n = ref.get()) destroyNow(*n);
     }
 }

@@ -92,10 +92,10 @@ private:
     // Enabled components of active nodes, one list per per-frame hook.
     TickList ticks_[Component::kHookCount] = {TickList(Component::kFixedUpdate), TickList(Component::kUpdate),
                                               TickList(Component::kLateUpdate)};
-    std::vector<Ref<Component>> pendingStart_;
-    std::vector<Ref<Node>> pendingDestroy_;
+    std::vector<WeakRef<Component>> pendingStart_;
+    std::vector<WeakRef<Node>> pendingDestroy_;
     struct Delayed {
-        Ref<Node> node;
+        WeakRef<Node> node;
         double at;
     };
     std::vector<Delayed> delayedDestroy_;

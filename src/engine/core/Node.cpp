@@ -4,7 +4,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "engine/core/Engine.h"
-#include "engine/scene/Scene.h"
+#include "engine/sceneloading/Scene.h"
 
 namespace engine {
 

@@ -7,13 +7,13 @@
 
 namespace engine {
 
-// Shared by an object and every Ref to it; it outlives the object, so a Ref can tell that its
+// Shared by an object and every WeakRef to it; it outlives the object, so a WeakRef can tell that its
 // object is gone instead of dangling.
 struct Lifeline {
     bool alive = true;
 };
 
-// Base of everything a Ref can point at: nodes, components, scenes.
+// Base of everything a WeakRef can point at: nodes, components, scenes.
 class Object {
 public:
     Object() : lifeline_(std::make_shared<Lifeline>()) {}
@@ -29,27 +29,27 @@ private:
 
 // A non-owning reference that reads as empty once its object has been destroyed.
 template <class T>
-class Ref {
+class WeakRef {
 public:
-    Ref() = default;
-    Ref(std::nullptr_t) {}
-    Ref(T* object) : object_(object), lifeline_(object ? object->lifeline() : nullptr) {}
+    WeakRef() = default;
+    WeakRef(std::nullptr_t) {}
+    WeakRef(T* object) : object_(object), lifeline_(object ? object->lifeline() : nullptr) {}
 
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    WeakRef(const WeakRef<U>& other) : WeakRef(other.get()) {}
 
     T* get() const { return lifeline_ && lifeline_->alive ? object_ : nullptr; }
     T* operator->() const {
-        assert(get() && "dereferencing a destroyed or empty Ref");
+        assert(get() && "dereferencing a destroyed or empty WeakRef");
         return get();
     }
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
 
-    // Identity, not liveness: a Ref to a destroyed object still equals another Ref to it.
+    // Identity, not liveness: a WeakRef to a destroyed object still equals another WeakRef to it.
     bool refersTo(const T* object) const { return object_ == object && object_ != nullptr; }
-    friend bool operator==(const Ref& a, const Ref& b) {
+    friend bool operator==(const WeakRef& a, const WeakRef& b) {
         return a.object_ == b.object_ && a.lifeline_ == b.lifeline_;
     }
 

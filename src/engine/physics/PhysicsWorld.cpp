@@ -48,7 +48,7 @@ constexpr float kMinExtent = 1e-4f;
 // Calls one hook on every live behaviour of a node. The hook may deactivate or destroy things,
 // so the node and the list are checked again before each call.
 template <class Hook>
-void deliver(const Ref<Node>& node, Hook hook) {
+void deliver(const WeakRef<Node>& node, Hook hook) {
     for (std::size_t i = 0;; ++i) {
         Node* n = node.get();
         if (!n || i >= n->components().size()) return;
@@ -605,13 +605,13 @@ void PhysicsWorld::Impl::collectTouching() {
 // Compares this step's touching pairs with the last step's and tells both sides what is new.
 void PhysicsWorld::Impl::report() {
     struct ContactEvent {
-        Ref<Collider> a, b;
+        WeakRef<Collider> a, b;
         glm::vec3 point, normalOnB;
     };
     enum class Kind { Enter, Stay, Exit };
     struct TriggerEvent {
         Kind kind;
-        Ref<Collider> a, b;
+        WeakRef<Collider> a, b;
     };
     std::vector<ContactEvent> begun;
     std::vector<TriggerEvent> overlaps;
@@ -658,10 +658,10 @@ void PhysicsWorld::Impl::report() {
         if (!a || !b) continue;
         // Body 0 is pushed along the normal on body 1.
         const Contact forA{*a, *b, ev.point, ev.normalOnB};
-        deliver(Ref<Node>(&a->node()), [&](Component& c) { c.onContactBegin(forA); });
+        deliver(WeakRef<Node>(&a->node()), [&](Component& c) { c.onContactBegin(forA); });
         if (!(a = ev.a.get()) || !(b = ev.b.get())) continue;
         const Contact forB{*b, *a, ev.point, -ev.normalOnB};
-        deliver(Ref<Node>(&b->node()), [&](Component& c) { c.onContactBegin(forB); });
+        deliver(WeakRef<Node>(&b->node()), [&](Component& c) { c.onContactBegin(forB); });
     }
     for (const TriggerEvent& ev : overlaps) {
         auto send = [kind = ev.kind](Component& c, Collider& other) {
@@ -673,8 +673,8 @@ void PhysicsWorld::Impl::report() {
             Collider* self = (side == 0 ? ev.a : ev.b).get();
             Collider* other = (side == 0 ? ev.b : ev.a).get();
             if (!self || !other) break;
-            const Ref<Collider> otherRef(other);
-            deliver(Ref<Node>(&self->node()), [&](Component& c) {
+            const WeakRef<Collider> otherRef(other);
+            deliver(WeakRef<Node>(&self->node()), [&](Component& c) {
                 if (Collider* o = otherRef.get()) send(c, *o);
             });
         }

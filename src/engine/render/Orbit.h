@@ -14,7 +14,7 @@ class Orbit : public Component {
 public:
     glm::vec3 center{0.0f};
     float degreesPerSecond = 40.0f;  // negative: clockwise seen from above
-    Ref<Node> turn;
+    WeakRef<Node> turn;
 
     void reflect(Fields& fields) override;
     void onStart() override;

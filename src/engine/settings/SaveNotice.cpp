@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/Scene.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Text.h"
@@ -19,7 +19,7 @@ constexpr int kSortingOrder = 1000;
 
 SaveNotice::SaveNotice(Engine& engine) : engine_(engine) {
     failed_ = Settings::get().saveFailed.connect([this] { show(); });
-    sceneChanged_ = SceneEvents::get().activeChanged.connect([this](Ref<Scene>, Ref<Scene> next) {
+    sceneChanged_ = SceneEvents::get().activeChanged.connect([this](WeakRef<Scene>, WeakRef<Scene> next) {
         if (next && until_ > engine_.time() && !shown_) showIn(*next);
     });
 }
@@ -47,7 +47,7 @@ void SaveNotice::showIn(Scene& scene) {
     text.anchoredPosition = {0.0f, 40.0f};
     text.sizeDelta = {1000.0f, 50.0f};
     text.raycastTarget = false;
-    shown_ = Ref<Node>(&root);
+    shown_ = WeakRef<Node>(&root);
     engine_.destroy(root, static_cast<float>(until_ - engine_.time()));
 }
 

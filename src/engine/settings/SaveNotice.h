@@ -29,9 +29,9 @@ private:
 
     Engine& engine_;
     double until_ = -1.0;  // engine time the notice goes at; < 0: not asked for yet
-    Ref<Node> shown_;
+    WeakRef<Node> shown_;
     Signal<>::Id failed_;
-    Signal<Ref<Scene>, Ref<Scene>>::Id sceneChanged_;
+    Signal<WeakRef<Scene>, WeakRef<Scene>>::Id sceneChanged_;
 };
 
 }  // namespace engine

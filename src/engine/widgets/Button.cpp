@@ -28,10 +28,10 @@ void Button::click() {
 
 void Button::callOperation() {
     if (clickOperation.empty()) return;
-    const Ref<Node> target = clickTarget ? clickTarget : Ref<Node>(&node());
+    const WeakRef<Node> target = clickTarget ? clickTarget : WeakRef<Node>(&node());
     const std::string operation = clickOperation;
     const std::string buttonName = node().name();
-    const Ref<Button> self(this);
+    const WeakRef<Button> self(this);
     bool received = false;
     for (std::size_t i = 0;; ++i) {
         Node* n = target.get();

@@ -32,7 +32,7 @@ public:
     bool interactable = true;
     bool defaultButton = false;
     glm::vec4 pressedTint{0.75f, 0.75f, 0.75f, 1.0f};
-    Ref<Node> clickTarget;
+    WeakRef<Node> clickTarget;
     std::string clickOperation;
 
     // A click as the player makes it: handlers run only on a live, interactable button.

@@ -50,7 +50,7 @@ bool UiInput::pointerDown(glm::vec2 position) {
     if (!target) return false;
     if (Button* button = handlerAbove<Button>(target); button && button->interactable) {
         button->setPressed(true);
-        pressed_ = Ref<Button>(button);
+        pressed_ = WeakRef<Button>(button);
     }
     return true;
 }
@@ -110,7 +110,7 @@ void UiInput::confirm() {
 void UiInput::setFocus(InputField* field) {
     InputField* current = focused();
     if (current == field) return;
-    focused_ = Ref<InputField>(field);
+    focused_ = WeakRef<InputField>(field);
     if (current) current->setFocused(false);
     if (field) field->setFocused(true);
     focusChanged.emit(field);

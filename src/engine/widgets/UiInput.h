@@ -59,8 +59,8 @@ private:
     UiInput() = default;
 
     glm::vec2 screenSize_{1280.0f, 720.0f};
-    Ref<Button> pressed_;
-    Ref<InputField> focused_;
+    WeakRef<Button> pressed_;
+    WeakRef<InputField> focused_;
 };
 
 }  // namespace engine

@@ -7,13 +7,13 @@
 #include "engine/assets/Fields.h"
 #include "engine/assets/TemplateBuilder.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
+#include "engine/sceneloading/Scene.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
 using engine::Node;
-using engine::Ref;
+using engine::WeakRef;
 
 class TemplateProbe : public engine::Component {
 public:
@@ -27,9 +27,9 @@ public:
     glm::vec3 size{1.0f};
     std::vector<std::string> names{"a"};
     nlohmann::json data;
-    Ref<Node> target;
-    Ref<TemplateProbe> peer;
-    Ref<TemplateProbe> self;
+    WeakRef<Node> target;
+    WeakRef<TemplateProbe> peer;
+    WeakRef<TemplateProbe> self;
     bool createdWithFields = false;
 
     void reflect(engine::Fields& f) override {

@@ -116,7 +116,7 @@ TEST_F(LifecycleTest, DestroyIsCarriedOutAtTheEndOfTheFrame) {
     Node& victim = parent.createChild("victim");
     victim.addComponent<Recorder>(journal, "v");
     victim.createChild("grandchild").addComponent<Recorder>(journal, "g");
-    engine::Ref<Node> victimRef(&victim);
+    engine::WeakRef<Node> victimRef(&victim);
     auto& killer = parent.addComponent<Killer>();
     killer.victim = &victim;
     frames(1);
@@ -138,7 +138,7 @@ TEST_F(LifecycleTest, DestroyIsCarriedOutAtTheEndOfTheFrame) {
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsInGameTime) {
     Node& n = root().createChild("effect");
-    engine::Ref<Node> ref(&n);
+    engine::WeakRef<Node> ref(&n);
     engine().destroy(n, 0.1f);
     frames(4);
     EXPECT_TRUE(ref);
@@ -185,9 +185,9 @@ TEST_F(LifecycleTest, HandedForDestructionBeforeItsFirstFrameItGetsNoFirstFrameA
 TEST_F(LifecycleTest, RefsReadEmptyOnceTheirObjectIsGone) {
     Node& n = root().createChild("x");
     auto& component = n.addComponent<Recorder>(journal, "x");
-    engine::Ref<Node> nodeRef(&n);
-    engine::Ref<engine::Component> componentRef(&component);
-    engine::Ref<engine::Component> copy = componentRef;
+    engine::WeakRef<Node> nodeRef(&n);
+    engine::WeakRef<engine::Component> componentRef(&component);
+    engine::WeakRef<engine::Component> copy = componentRef;
     engine().destroy(n);
     EXPECT_TRUE(nodeRef && componentRef);
     frames(1);

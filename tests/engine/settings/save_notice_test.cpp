@@ -5,7 +5,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/render/TextRasterizer.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/SaveNotice.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Canvas.h"

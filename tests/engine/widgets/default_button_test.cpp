@@ -107,7 +107,7 @@ TEST_F(DefaultButtonTest, AClickCallsTheOperationNamedByTheButton) {
     engine::Button& b = button(menu, "music", false);
     engine::Node& target = b.node().createChild("player");
     auto& counter = target.addComponent<ClickCounter>();
-    b.clickTarget = engine::Ref<engine::Node>(&target);
+    b.clickTarget = engine::WeakRef<engine::Node>(&target);
     b.clickOperation = "press";
     b.click();
     b.click();

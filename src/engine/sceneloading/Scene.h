@@ -39,7 +39,7 @@ private:
     std::vector<std::unique_ptr<Node>> roots_;
 };
 
-// The name of a scene behind a Ref, or "" once the scene has been unloaded.
-std::string sceneName(const Ref<Scene>& scene);
+// The name of a scene behind a WeakRef, or "" once the scene has been unloaded.
+std::string sceneName(const WeakRef<Scene>& scene);
 
 }  // namespace engine

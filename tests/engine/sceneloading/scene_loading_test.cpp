@@ -3,14 +3,14 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
 class SceneProbe : public engine::Component {
 public:
-    engine::Ref<engine::Node> title;
+    engine::WeakRef<engine::Node> title;
     void reflect(engine::Fields& f) override { f.field("title", title); }
 };
 
@@ -32,7 +32,7 @@ protected:
                    journal.push_back("loaded " + s.name() + " " + engine::loadSceneModeName(m));
                }),
                events.unloaded.connect([this](engine::Scene& s) { journal.push_back("unloaded " + s.name()); }),
-               events.activeChanged.connect([this](engine::Ref<engine::Scene> a, engine::Ref<engine::Scene> b) {
+               events.activeChanged.connect([this](engine::WeakRef<engine::Scene> a, engine::WeakRef<engine::Scene> b) {
                    journal.push_back("active " + name(a) + " -> " + name(b));
                })};
     }
@@ -42,7 +42,7 @@ protected:
         events.unloaded.disconnect(ids[1]);
         events.activeChanged.disconnect(ids[2]);
     }
-    static std::string name(const engine::Ref<engine::Scene>& s) {
+    static std::string name(const engine::WeakRef<engine::Scene>& s) {
         const std::string n = engine::sceneName(s);
         return n.empty() ? "(gone)" : n;
     }
@@ -89,7 +89,7 @@ TEST_F(SceneLoadingTest, AdditiveLoadKeepsTheActiveSceneUntilAskedAndUnloadMoves
 }
 
 TEST_F(SceneLoadingTest, UnloadedSceneRefsReadAsGone) {
-    engine::Ref<engine::Scene> test(scenes().activeScene());
+    engine::WeakRef<engine::Scene> test(scenes().activeScene());
     scenes().loadSceneAsync("CoreSceneB", LoadSceneMode::Single);
     frames(1);
     EXPECT_FALSE(test);

@@ -1,4 +1,4 @@
-#include "engine/scene/Scene.h"
+#include "engine/sceneloading/Scene.h"
 
 #include "engine/core/Engine.h"
 
@@ -56,7 +56,7 @@ std::unique_ptr<Node> Scene::detachRoot(Node& node) {
     return nullptr;
 }
 
-std::string sceneName(const Ref<Scene>& scene) {
+std::string sceneName(const WeakRef<Scene>& scene) {
     const Scene* s = scene.get();
     return s ? s->name() : std::string();
 }

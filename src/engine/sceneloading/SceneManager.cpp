@@ -1,4 +1,4 @@
-#include "engine/scene/SceneManager.h"
+#include "engine/sceneloading/SceneManager.h"
 
 #include <algorithm>
 
@@ -26,21 +26,21 @@ void SceneManager::unloadSceneAsync(std::string name) {
 }
 
 void SceneManager::unloadSceneAsync(Scene& scene) {
-    requests_.push_back({Request::Kind::Unload, scene.name(), LoadSceneMode::Single, true, Ref<Scene>(&scene)});
+    requests_.push_back({Request::Kind::Unload, scene.name(), LoadSceneMode::Single, true, WeakRef<Scene>(&scene)});
 }
 
 Scene& SceneManager::createScene(std::string name) {
     scenes_.push_back(std::make_unique<Scene>(std::move(name)));
     Scene& scene = *scenes_.back();
     scene.valid_ = true;
-    if (!active_) active_ = Ref<Scene>(&scene);
+    if (!active_) active_ = WeakRef<Scene>(&scene);
     return scene;
 }
 
 void SceneManager::setActiveScene(Scene& scene) {
     if (active_.get() == &scene || !scene.isValid()) return;
-    Ref<Scene> previous = active_;
-    active_ = Ref<Scene>(&scene);
+    WeakRef<Scene> previous = active_;
+    active_ = WeakRef<Scene>(&scene);
     SceneEvents::get().activeChanged.emit(previous, active_);
 }
 
@@ -73,7 +73,7 @@ void SceneManager::load(const std::string& name, LoadSceneMode mode) {
         log::error("scene '" + name + "' cannot be loaded: no template " + path);
         return;
     }
-    Ref<Scene> previous = active_;
+    WeakRef<Scene> previous = active_;
     if (mode == LoadSceneMode::Single) {
         std::vector<Scene*> old = loadedScenes();
         for (Scene* s : old) {
@@ -88,10 +88,10 @@ void SceneManager::load(const std::string& name, LoadSceneMode mode) {
     // A broken scene template still loads, empty, so that the flow of scenes goes on.
     assets_.instantiateScene(path, scene);
     if (mode == LoadSceneMode::Single) {
-        active_ = Ref<Scene>(&scene);
+        active_ = WeakRef<Scene>(&scene);
         SceneEvents::get().activeChanged.emit(previous, active_);
     } else if (!active_) {
-        active_ = Ref<Scene>(&scene);
+        active_ = WeakRef<Scene>(&scene);
     }
     SceneEvents::get().loaded.emit(scene, mode);
 }
@@ -106,12 +106,12 @@ void SceneManager::unload(Scene* scene, const std::string& name) {
         return;
     }
     const bool wasActive = active_.get() == scene;
-    Ref<Scene> previous = active_;
+    WeakRef<Scene> previous = active_;
     destroyScene(*scene);
     SceneEvents::get().unloaded.emit(*scene);
     std::erase_if(scenes_, [scene](const auto& owned) { return owned.get() == scene; });
     if (wasActive) {
-        active_ = Ref<Scene>(scenes_.back().get());
+        active_ = WeakRef<Scene>(scenes_.back().get());
         SceneEvents::get().activeChanged.emit(previous, active_);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
-#include "engine/scene/Scene.h"
+#include "engine/sceneloading/Scene.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ const char* loadSceneModeName(LoadSceneMode mode);  // "Single", "Additive"
 struct SceneEvents {
     Signal<Scene&, LoadSceneMode> loaded;
     Signal<Scene&> unloaded;  // the scene's name is still readable
-    Signal<Ref<Scene>, Ref<Scene>> activeChanged;  // previous (may be gone), next
+    Signal<WeakRef<Scene>, WeakRef<Scene>> activeChanged;  // previous (may be gone), next
 
     static SceneEvents& get();
 };
@@ -60,7 +60,7 @@ private:
         std::string name;
         LoadSceneMode mode;
         bool byHandle = false;
-        Ref<Scene> scene{};
+        WeakRef<Scene> scene{};
     };
 
     void load(const std::string& name, LoadSceneMode mode);
@@ -69,7 +69,7 @@ private:
 
     Assets& assets_;
     std::vector<std::unique_ptr<Scene>> scenes_;
-    Ref<Scene> active_;
+    WeakRef<Scene> active_;
     std::vector<Request> requests_;
 };
 
