@@ -1,24 +1,14 @@
 // The font draws every text of the game: the nicknames, the rank tiers, the counters and the menu.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/render/TextRasterizer.h"
+#include "support/CodePoints.h"
 #include "match/GameData.h"
 
 namespace {
-
-std::string codePoints(const std::u32string& s) {
-    std::string out;
-    char buffer[16];
-    for (char32_t c : s) {
-        std::snprintf(buffer, sizeof buffer, "U+%04X ", static_cast<unsigned>(c));
-        out += buffer;
-    }
-    return out;
-}
 
 TEST(GameTexts, EveryCharacterHasAGlyphInTheFont) {
     std::vector<std::string> texts(GameData::playerNames.begin(), GameData::playerNames.end());

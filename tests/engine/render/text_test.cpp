@@ -2,22 +2,12 @@
 // sees a character no font has. (Every text of the game is checked in tests/match.)
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "engine/render/TextRasterizer.h"
+#include "support/CodePoints.h"
 
 namespace {
-
-std::string codePoints(const std::u32string& s) {
-    std::string out;
-    char buffer[16];
-    for (char32_t c : s) {
-        std::snprintf(buffer, sizeof buffer, "U+%04X ", static_cast<unsigned>(c));
-        out += buffer;
-    }
-    return out;
-}
 
 TEST(Font, HasLatinAndChineseGlyphsAndTellsWhichCharactersItLacks) {
     auto& font = engine::TextRasterizer::get();
