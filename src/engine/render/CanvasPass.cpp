@@ -93,7 +93,7 @@ void drawCanvases(const std::vector<Canvas*>& canvases, glm::vec2 screen, double
     const glm::mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
     for (const Canvas* canvas : canvases) {
         addCanvas(*canvas, screen, now, context);
-        context.sprites.flush(ortho, context.stats);
+        context.sprites.flush(ortho, FrameCapture::Pass::Canvas, context);
     }
 }
 

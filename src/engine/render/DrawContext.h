@@ -4,6 +4,7 @@
 
 namespace engine {
 
+struct FrameCapture;
 class SpriteBatch;
 class TextPictures;
 class TextureCache;
@@ -15,6 +16,7 @@ struct DrawContext {
     TextPictures& texts;
     SpriteBatch& sprites;
     Renderer::Stats& stats;
+    FrameCapture* capture;  // null unless the frame is being captured
 };
 
 }  // namespace engine

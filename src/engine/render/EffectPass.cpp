@@ -118,7 +118,7 @@ void drawEffects(const glm::mat4& view, const glm::mat4& viewProj, const std::ve
         if (!e->particles().empty() && drawn(*e)) addParticles(*e, right, up, context);
     for (const Widget* w : world.widgets)
         if (drawn(*w)) addWorldWidget(*w, context);
-    context.sprites.flush(viewProj, context.stats);
+    context.sprites.flush(viewProj, FrameCapture::Pass::Sprites, context);
 }
 
 }  // namespace engine

@@ -196,8 +196,10 @@ void MeshPass::sortOpaque(std::vector<Item>& items) {
 
 // Draws items in their order, a run of one group in one instanced call. The instance buffer holds
 // them in drawing order. The depth pass draws only the casters, in runs of one mesh.
-void MeshPass::drawItems(const std::vector<Item>& items, bool depthOnly, bool shadows, DrawContext& context) {
+void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass, const glm::mat4& viewProj, bool shadows,
+                         DrawContext& context) {
     if (items.empty()) return;
+    const bool depthOnly = pass == FrameCapture::Pass::ShadowMap;
     std::vector<Instance> data;
     data.reserve(items.size());
     for (const Item& i : items)
@@ -223,6 +225,7 @@ void MeshPass::drawItems(const std::vector<Item>& items, bool depthOnly, bool sh
                 programState = wanted;
             }
             glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+            if (context.capture) record(items[i], pass, viewProj, data, at, count, *context.capture);
             ++context.stats.drawCalls;
             context.stats.triangles += items[i].mesh->indexCount / 3 * static_cast<int>(count);
             at += count;
@@ -230,6 +233,14 @@ void MeshPass::drawItems(const std::vector<Item>& items, bool depthOnly, bool sh
         i = j;
     }
     glBindVertexArray(0);
+}
+
+void MeshPass::record(const Item& item, FrameCapture::Pass pass, const glm::mat4& viewProj, const std::vector<Instance>& data,
+                      std::size_t first, std::size_t count, FrameCapture& capture) {
+    const int at = static_cast<int>(capture.instances.size());
+    for (std::size_t k = first; k < first + count; ++k) capture.instances.push_back({data[k].model, data[k].color});
+    const unsigned texture = pass == FrameCapture::Pass::ShadowMap ? 0 : item.texture;
+    capture.calls.push_back({pass, viewProj, texture, item.mesh->source.lock(), at, static_cast<int>(count)});
 }
 
 glm::mat4 MeshPass::shadowMatrix(const Light& light, const Camera& camera) {
@@ -259,7 +270,7 @@ void MeshPass::drawShadowMap(const glm::mat4& lightViewProj, DrawContext& contex
     for (const Item& i : opaque_)
         if (i.castShadows) casters_.push_back(i);
     std::stable_sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
-    drawItems(casters_, true, false, context);
+    drawItems(casters_, FrameCapture::Pass::ShadowMap, lightViewProj, false, context);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -285,12 +296,12 @@ void MeshPass::draw(const glm::mat4& viewProj, const glm::mat4& lightViewProj, c
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     // Blending reads back every pixel, which software GL pays for in full: opaque ones go without.
     glDisable(GL_BLEND);
-    drawItems(opaque_, false, shadows, context);
+    drawItems(opaque_, FrameCapture::Pass::Opaque, viewProj, shadows, context);
     glEnable(GL_BLEND);
     if (!transparent_.empty()) {
         std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
         glDepthMask(GL_FALSE);
-        drawItems(transparent_, false, shadows, context);
+        drawItems(transparent_, FrameCapture::Pass::Transparent, viewProj, shadows, context);
         glDepthMask(GL_TRUE);
     }
 }

@@ -8,6 +8,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/FrameCapture.h"
+
 namespace engine {
 
 class Camera;
@@ -64,9 +66,13 @@ private:
     const GpuMesh* upload(const std::shared_ptr<const MeshData>& data);
     void forgetUnusedMeshes();
     void bindInstances(const GpuMesh& mesh, std::size_t first);
+    static void record(const Item& item, FrameCapture::Pass pass, const glm::mat4& viewProj, const std::vector<Instance>& data,
+                       std::size_t first, std::size_t count, FrameCapture& capture);
     static bool sameGroup(const Item& a, const Item& b);
     static void sortOpaque(std::vector<Item>& items);
-    void drawItems(const std::vector<Item>& items, bool depthOnly, bool shadows, DrawContext& context);
+    // `pass` and `viewProj` only name the calls for a frame capture.
+    void drawItems(const std::vector<Item>& items, FrameCapture::Pass pass, const glm::mat4& viewProj, bool shadows,
+                   DrawContext& context);
 
     // The mesh shader by [textured][shadows].
     unsigned meshPrograms_[2][2] = {{0, 0}, {0, 0}};

@@ -8,6 +8,7 @@
 #include "engine/render/CanvasPass.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/EffectPass.h"
+#include "engine/render/FrameCapture.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshPass.h"
 #include "engine/render/PngFile.h"
@@ -57,7 +58,8 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     if (!impl_ || size.x <= 0 || size.y <= 0) return;
     Impl& r = *impl_;
     stats_ = {};
-    DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_};
+    if (capture_) capture_->clear();
+    DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_, capture_};
     const glm::vec2 screen(size);
     UiInput::get().setScreenSize(screen);
     const std::vector<Canvas*> canvases = Canvas::all();

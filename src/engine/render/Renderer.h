@@ -9,6 +9,7 @@
 namespace engine {
 
 class Engine;
+struct FrameCapture;
 
 // Draws what the render world holds (RenderWorld.h) with the main camera, pass by pass: generated
 // meshes lit by the sun with shadows (MeshPass), trails, rings, particles and widgets in the world
@@ -32,6 +33,8 @@ public:
     // The picture in the back buffer as RGBA rows, top row first. Read before the swap.
     std::vector<std::uint8_t> readPixels(glm::ivec2 size) const;
     const Stats& stats() const { return stats_; }
+    // Each frame from now on lists its draw calls into `into` (emptied first); null stops.
+    void capture(FrameCapture* into) { capture_ = into; }
     // Waits until the GPU has drawn everything asked of it (for timing).
     void finish() const;
 
@@ -39,6 +42,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Stats stats_;
+    FrameCapture* capture_ = nullptr;
 };
 
 }  // namespace engine

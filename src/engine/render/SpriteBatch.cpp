@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/DrawContext.h"
 #include "engine/render/GlShaders.h"
 
 namespace engine {
@@ -50,8 +51,9 @@ void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec
     runs_.back().count += 6;
 }
 
-void SpriteBatch::flush(const glm::mat4& viewProj, Renderer::Stats& stats) {
+void SpriteBatch::flush(const glm::mat4& viewProj, FrameCapture::Pass pass, DrawContext& context) {
     if (vertices_.empty()) return;
+    if (context.capture) record(viewProj, pass, *context.capture);
     for (GLuint p : programs_) {
         glUseProgram(p);
         glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -67,11 +69,18 @@ void SpriteBatch::flush(const glm::mat4& viewProj, Renderer::Stats& stats) {
         if (static_cast<int>(run.fill) != fill) glUseProgram(programs_[fill = static_cast<int>(run.fill)]);
         if (run.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = run.texture);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
-        ++stats.drawCalls;
+        ++context.stats.drawCalls;
     }
     glBindVertexArray(0);
     vertices_.clear();
     runs_.clear();
+}
+
+void SpriteBatch::record(const glm::mat4& viewProj, FrameCapture::Pass pass, FrameCapture& capture) const {
+    const int base = static_cast<int>(capture.spriteVertices.size());
+    for (const Vertex& v : vertices_) capture.spriteVertices.push_back({v.pos, v.uv, v.color});
+    for (const Run& run : runs_)
+        capture.calls.push_back({pass, viewProj, run.texture, nullptr, base + run.first, run.count});
 }
 
 }  // namespace engine

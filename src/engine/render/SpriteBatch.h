@@ -7,9 +7,11 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/FrameCapture.h"
 
 namespace engine {
+
+struct DrawContext;
 
 // Quads gathered in drawing order and drawn in runs of one picture and fill: particles, trails,
 // rings, widgets in the world and on the canvases. A quad is filled with its colour, with a
@@ -26,8 +28,9 @@ public:
     // Corners in order around the quad; uvMin goes to the first corner, uvMax to the third.
     void quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
               bool spot = false);
-    // Draws what was gathered, seen through viewProj, and starts afresh.
-    void flush(const glm::mat4& viewProj, Renderer::Stats& stats);
+    // Draws what was gathered, seen through viewProj, and starts afresh. `pass` names the calls
+    // for a frame capture.
+    void flush(const glm::mat4& viewProj, FrameCapture::Pass pass, DrawContext& context);
 
 private:
     // The sprite shader is compiled once for each fill.
@@ -46,6 +49,8 @@ private:
         int first;
         int count;
     };
+
+    void record(const glm::mat4& viewProj, FrameCapture::Pass pass, FrameCapture& capture) const;
 
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
