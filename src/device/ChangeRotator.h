@@ -3,10 +3,8 @@
 #include "engine/core/Component.h"
 
 // A billboard: keeps its node turned exactly like the main camera, so that a label on it
-// always faces the camera. Only the picture needs the turn, so it is left out while nothing is
-// drawn.
+// always faces the camera. It turns headless too: game code may read the node's rotation.
 class ChangeRotator : public engine::Component {
 public:
-    ChangeRotator() { tickOnlyWhenDrawing(kUpdate); }
     void onUpdate(float dt) override;
 };

@@ -19,9 +19,9 @@ void audio2::musicBtn() {
     const int stored = settings.getInt(kMusicKey, kOn);
     if (stored != kOn && stored != kOff) return;
     const bool on = stored == kOff;
+    // Not saved here: the store writes it by itself within a second and when the app goes to
+    // the background.
     settings.setInt(kMusicKey, on ? kOn : kOff);
-    // A phone may kill the app at any moment after the click: the choice goes to disk now.
-    settings.save();
     show(on);
 }
 

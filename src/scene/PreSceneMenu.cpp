@@ -40,14 +40,13 @@ void PreScene::refreshPreScenePage() {
     refrehShake();
 }
 
-// The skin choice is saved at once: a phone may kill the app in the background before the
-// store's own flush.
+// The skin choice is not saved here: the store writes it by itself within a second, and when
+// the app goes to the background.
 void PreScene::OnLeftBtnClicked() {
     int& skin = GameController::instance().mainPlayerSkin;
     skin -= 1;
     if (skin <= 0) skin = kSkins;
     engine::Settings::get().setInt("PlayerSkin", skin);
-    engine::Settings::get().save();
     changePlayerSkin();
 }
 
@@ -56,7 +55,6 @@ void PreScene::OnRightBtnClicked() {
     skin += 1;
     if (skin > kSkins) skin = 1;
     engine::Settings::get().setInt("PlayerSkin", skin);
-    engine::Settings::get().save();
     changePlayerSkin();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -52,11 +54,11 @@ protected:
     }
     // What the file on disk says, without the store's help.
     std::optional<int> storedOnDisk() {
-        engine::Settings& s = engine::Settings::get();
-        const fs::path file = *s.file();
-        if (!fs::exists(file)) return std::nullopt;
-        s.open(file);
-        return s.hasKey("music") ? std::optional<int>(s.getInt("music")) : std::nullopt;
+        std::ifstream in(*engine::Settings::get().file());
+        if (!in) return std::nullopt;
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (!j.is_object() || !j.contains("music") || !j["music"].is_number_integer()) return std::nullopt;
+        return j["music"].get<int>();
     }
 
     fs::path dir_;
@@ -93,11 +95,14 @@ TEST_F(MusicToggle, TheStoredChoiceIsShownOnTheFirstFrameAndEachClickFlipsAndSav
         clickButton();
         EXPECT_FLOAT_EQ(volume(), c.volumeAfterClick);
         EXPECT_EQ(face(), c.faceAfterClick);
-        EXPECT_EQ(storedOnDisk(), c.afterClick ? c.afterClick : c.stored) << "saved at once, not a second later";
+        EXPECT_EQ(storedOnDisk(), c.stored) << "the click leaves the saving to the store";
+        engine::Settings::get().flush();
+        EXPECT_EQ(storedOnDisk(), c.afterClick ? c.afterClick : c.stored);
 
         clickButton();
         EXPECT_FLOAT_EQ(volume(), c.volume) << "two clicks: back where it began";
         EXPECT_EQ(face(), c.face);
+        engine::Settings::get().flush();
         EXPECT_EQ(storedOnDisk(), c.afterClick ? std::optional<int>(c.afterClick == 0 ? 1 : 0) : c.stored);
     }
 }

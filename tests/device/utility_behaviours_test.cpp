@@ -68,8 +68,8 @@ TEST(EffectTemplates, EveryEffectLoadsCleanlyShowsSomethingAndDestroysItself) {
 
 class Billboard : public EngineFixture {};
 
-// Only the picture needs the turn: headless the label keeps its own.
-TEST_F(Billboard, TurnsLikeTheMainCameraWhileDrawing) {
+// Headless too: game code may read the label's rotation.
+TEST_F(Billboard, TurnsLikeTheMainCameraEveryFrame) {
     Node& camera = root("cam");
     camera.setTag("MainCamera");
     camera.setLocalEulerAngles({40.0f, 120.0f, 0.0f});
@@ -78,12 +78,11 @@ TEST_F(Billboard, TurnsLikeTheMainCameraWhileDrawing) {
     car.setLocalEulerAngles({0.0f, -30.0f, 0.0f});
     Node& label = car.createChild("label");
     label.addComponent<ChangeRotator>();
-    frames(1);
-    EXPECT_EQ(label.localRotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) << "headless";
-    engine().setDrawHook([] {});
-    frames(1);
-    const glm::quat a = label.rotation(), b = camera.rotation();
-    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f);
+    for (float yaw : {-30.0f, 75.0f}) {
+        car.setLocalEulerAngles({0.0f, yaw, 0.0f});
+        frames(1);
+        EXPECT_NEAR(std::abs(glm::dot(label.rotation(), camera.rotation())), 1.0f, 1e-5f) << yaw;
+    }
 }
 
 class KillText : public EngineFixture {

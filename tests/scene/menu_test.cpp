@@ -81,19 +81,24 @@ TEST_F(Menu, TheVibrationButtonTogglesItsSpriteAndTheStore) {
     EXPECT_EQ(engine::Settings::get().getInt("IsShake", 0), 1);
 }
 
-// A phone may kill the app before the store's own flush: the choices reach the file at once.
-TEST_F(Menu, SkinAndVibrationChoicesAreOnDiskAtOnce) {
+// The vibration choice is saved at once; the skin choice waits for the store's own save.
+TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bumper-menu-test";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::Settings::get().open(dir / "settings.json");
+    const auto onDisk = [&] {
+        std::ifstream in(dir / "settings.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
     pre().RightBtn->click();
+    EXPECT_EQ(onDisk().find("PlayerSkin"), std::string::npos);
+    EXPECT_TRUE(engine::Settings::get().hasUnsavedChanges());
     pre().shakeBtn->click();
-    std::ifstream in(dir / "settings.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("PlayerSkin"), std::string::npos);
-    EXPECT_NE(text.str().find("IsShake"), std::string::npos);
+    EXPECT_NE(onDisk().find("IsShake"), std::string::npos);
+    EXPECT_NE(onDisk().find("PlayerSkin"), std::string::npos) << "a save writes the whole store";
     engine::Settings::get().reset();
     std::filesystem::remove_all(dir);
 }

@@ -61,13 +61,14 @@ void Node::setActive(bool active) {
 
 void Node::setLocalEulerAngles(glm::vec3 degrees) {
     localEuler_ = degrees;
+    eulerStale_ = false;
     localRotation_ = quatFromEuler(degrees);
     changed();
 }
 
 void Node::setLocalRotation(glm::quat q) {
     localRotation_ = glm::normalize(q);
-    localEuler_ = eulerFromQuat(localRotation_);
+    eulerStale_ = true;
     changed();
 }
 
@@ -112,6 +113,14 @@ void Node::setRotation(glm::quat world) {
         return;
     }
     setLocalRotation(glm::inverse(parent_->rotation()) * world);
+}
+
+glm::vec3 Node::localEulerAngles() const {
+    if (eulerStale_) {
+        localEuler_ = eulerFromQuat(localRotation_);
+        eulerStale_ = false;
+    }
+    return localEuler_;
 }
 
 glm::vec3 Node::eulerAngles() const { return eulerFromQuat(rotation()); }

@@ -56,7 +56,7 @@ public:
         localPosition_ = p;
         changed();
     }
-    glm::vec3 localEulerAngles() const { return localEuler_; }
+    glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(glm::vec3 degrees);
     glm::quat localRotation() const { return localRotation_; }
     void setLocalRotation(glm::quat q);
@@ -157,7 +157,10 @@ private:
     bool building_ = false;
 
     glm::vec3 localPosition_{0.0f};
-    glm::vec3 localEuler_{0.0f};
+    // Angles as last set; a rotation set as a quaternion is turned into angles only when they
+    // are read, since most turns (billboards, physics) never are.
+    mutable glm::vec3 localEuler_{0.0f};
+    mutable bool eulerStale_ = false;
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
 
