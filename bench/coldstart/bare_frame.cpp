@@ -1,9 +1,11 @@
 // The floor for the game's cold start: a bare program that opens the same OpenGL 3.3 core
-// context as the game's window, draws one frame with a line of Chinese text from the game's font
-// and reads the picture back, as `bumper --screenshot x.png --frames 1` does. Nothing else.
+// context as the game's window, draws one frame with a line of Chinese text from the game's font,
+// reads the picture back and writes it to the PNG file named on its command line (libpng at its
+// fastest), as `bumper --screenshot x.png --frames 1` does. Nothing else.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
+#include <png.h>
 
 #include <cstdio>
 #include <vector>
@@ -37,7 +39,7 @@ GLuint shader(GLenum kind, const char* source) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::fprintf(stderr, "%s\n", SDL_GetError()), 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -88,6 +90,16 @@ int main() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // The picture goes to the file named on the command line, if any.
+    png_image picture{};
+    picture.version = PNG_IMAGE_VERSION;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.format = PNG_FORMAT_RGBA;
+    picture.flags = PNG_IMAGE_FLAG_FAST;
+    // A negative stride: GL's rows come bottom first.
+    if (argc > 1 && !png_image_write_to_file(&picture, argv[1], 0, pixels.data(), -kWidth * 4, nullptr))
+        return std::fprintf(stderr, "%s: %s\n", argv[1], picture.message), 1;
     SDL_GL_SwapWindow(window);
 
     SDL_FreeSurface(text);
