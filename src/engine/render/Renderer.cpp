@@ -20,16 +20,33 @@
 
 namespace engine {
 
+namespace {
+// A frame that has not been drawn in a second will not be; the next one goes ahead.
+constexpr GLuint64 kLongestWaitNs = 1000000000;
+}  // namespace
+
 struct Renderer::Impl {
     TextureCache textures;
     TextPictures texts;
     GLuint white = 0;
     SpriteBatch sprites;
     MeshPass meshes;
+    GLsync lastFrame = nullptr;
 
     ~Impl() {
+        glDeleteSync(lastFrame);
         textures.clear();
         glDeleteTextures(1, &white);
+    }
+
+    // One frame in flight at most. Software GL would otherwise queue frames while the game runs
+    // ahead, each holding its binned triangles (over 20 MB more at 1280 x 720 without vsync),
+    // and the picture would lag the input by as many frames.
+    void waitForLastFrame() {
+        if (!lastFrame) return;
+        glClientWaitSync(lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kLongestWaitNs);
+        glDeleteSync(lastFrame);
+        lastFrame = nullptr;
     }
 
     bool init() {
@@ -57,6 +74,7 @@ bool Renderer::init() {
 void Renderer::draw(Engine& engine, glm::ivec2 size) {
     if (!impl_ || size.x <= 0 || size.y <= 0) return;
     Impl& r = *impl_;
+    r.waitForLastFrame();
     stats_ = {};
     if (capture_) capture_->clear();
     DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_, capture_};
@@ -110,6 +128,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     drawCanvases(canvases, screen, engine.time(), context);
     glEnable(GL_DEPTH_TEST);
     r.texts.endFrame();
+    r.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void Renderer::finish() const {
