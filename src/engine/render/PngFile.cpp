@@ -28,14 +28,30 @@ void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::
     putU32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
+// Four bytes less four others, each byte on its own and wrapping, in one subtraction: the
+// high bit of each byte is kept out of the borrow and put back by the xor.
+std::uint32_t bytewiseDifference(std::uint32_t a, std::uint32_t b) {
+    constexpr std::uint32_t kHigh = 0x80808080u;
+    return ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+}
+
+bool opaque(const Picture& p) {
+    std::uint8_t all = 255;
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) all &= p.rgba[i];
+    return all == 255;
+}
+
 }  // namespace
 
 // Each row as its difference from the row above, and zlib at its fastest: a 1280 x 720
 // screenshot is written in a fraction of the time the best compression takes, for a file a
-// third bigger. The rows go to zlib one by one, so that the picture is never copied whole.
+// third bigger. An opaque picture (every screenshot) is written without its alpha, a quarter
+// less to pack. The rows go to zlib one by one, so that the picture is never copied whole.
 bool savePng(const std::filesystem::path& file, const Picture& p) {
     if (p.width <= 0 || p.height <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return false;
+    const bool rgb = opaque(p);
+    const std::size_t channels = rgb ? 3 : 4;
     z_stream z{};
     if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
     std::vector<std::uint8_t> packed(1 << 16);
@@ -54,20 +70,24 @@ bool savePng(const std::filesystem::path& file, const Picture& p) {
             if (flush != Z_FINISH && z.avail_in == 0) return true;
         }
     };
-    const std::size_t row = static_cast<std::size_t>(p.width) * 4;
-    std::vector<std::uint8_t> filtered(row + 1);
+    const std::size_t width = static_cast<std::size_t>(p.width), row = width * channels;
+    // A byte to spare: each pixel is written four bytes wide, alpha or not.
+    std::vector<std::uint8_t> filtered(row + 2);
     filtered[0] = 2;  // the PNG filter "up"
+    const std::vector<std::uint8_t> blank(width * 4, 0);
+    const std::uint8_t* above = blank.data();
     bool ok = true;
     for (int y = 0; y < p.height && ok; ++y) {
-        const std::uint8_t* line = p.rgba.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* out = filtered.data() + 1;
-        if (y == 0) {
-            std::copy(line, line + row, out);
-        } else {
-            const std::uint8_t* above = line - row;
-            for (std::size_t i = 0; i < row; ++i) out[i] = static_cast<std::uint8_t>(line[i] - above[i]);
+        const std::uint8_t* line = p.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint32_t now = 0, before = 0;
+            std::memcpy(&now, line + x * 4, 4);
+            std::memcpy(&before, above + x * 4, 4);
+            const std::uint32_t difference = bytewiseDifference(now, before);
+            std::memcpy(filtered.data() + 1 + x * channels, &difference, 4);
         }
-        ok = pack(filtered.data(), filtered.size(), Z_NO_FLUSH);
+        ok = pack(filtered.data(), row + 1, Z_NO_FLUSH);
+        above = line;
     }
     ok = ok && pack(nullptr, 0, Z_FINISH);
     deflateEnd(&z);
@@ -77,7 +97,8 @@ bool savePng(const std::filesystem::path& file, const Picture& p) {
     std::vector<std::uint8_t> header;
     putU32(header, static_cast<std::uint32_t>(p.width));
     putU32(header, static_cast<std::uint32_t>(p.height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
+    // 8 bits, RGB or RGBA, deflate, no filter set, no interlace.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(rgb ? 2 : 6), 0, 0, 0});
     putChunk(png, "IHDR", header.data(), header.size());
     putChunk(png, "IDAT", packed.data(), used);
     putChunk(png, "IEND", nullptr, 0);
