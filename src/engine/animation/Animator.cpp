@@ -5,6 +5,7 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
@@ -36,6 +37,23 @@ void Animator::addState(AnimatorState state) {
     std::stable_sort(state.events.begin(), state.events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     states_.push_back(std::move(state));
+    summarise();
+}
+
+// A new state may be the one another state names as its next.
+void Animator::summarise() {
+    summaries_.resize(states_.size());
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        const AnimatorState& s = states_[i];
+        auto colour = [](const AnimationTrack& t) {
+            return t.property == AnimatedProperty::Color || t.property == AnimatedProperty::Alpha;
+        };
+        const bool poses = !std::all_of(s.tracks.begin(), s.tracks.end(), colour);
+        const bool colours = std::any_of(s.tracks.begin(), s.tracks.end(), colour);
+        summaries_[i] = {s.length, s.loop, poses || !s.events.empty(), colours, s.next.empty() ? -1 : indexOf(s.next)};
+    }
+    if (current_ >= 0 && static_cast<std::size_t>(current_) < summaries_.size())
+        playing_ = summaries_[static_cast<std::size_t>(current_)];
 }
 
 int Animator::indexOf(std::string_view name) const {
@@ -80,6 +98,8 @@ void Animator::resetTrigger(std::string_view trigger) {
 
 void Animator::enter(int index, float time) {
     current_ = index;
+    playing_ = summaries_[static_cast<std::size_t>(index)];
+    coloured_ = false;
     time_ = time;
     fresh_ = true;
     ++entries_;
@@ -104,8 +124,30 @@ bool Animator::takeTransition() {
 void Animator::advance(float dt) {
     if (current_ < 0) return;
     takeTransition();
+    // A state that only colours, with no picture drawn, needs its targets found once (so that
+    // a track that colours nothing is told) and then only its time kept.
+    if (!playing_.busy && (!playing_.colours || (coloured_ && !(Engine::exists() && Engine::current().isDrawing())))) {
+        advanceTime(dt * speed);
+        return;
+    }
     playClip(dt * speed);
     applyPose();
+}
+
+// playClip for a clip with nothing to call or pose: only the time moves, and the next state follows.
+void Animator::advanceTime(float step) {
+    if (step <= 0.0f) return;
+    fresh_ = false;
+    const float length = std::max(playing_.length, 1e-6f);
+    float to = time_ + step;
+    if (playing_.loop) {
+        for (int wraps = 0; to >= length && wraps < kMaxWrapsPerFrame; ++wraps) to -= length;
+        time_ = std::min(to, length);
+        return;
+    }
+    const bool ended = to >= length && time_ < length;
+    time_ = std::min(to, length);
+    if (ended && playing_.next >= 0) enter(playing_.next, 0.0f);
 }
 
 void Animator::playClip(float step) {
@@ -136,21 +178,20 @@ void Animator::playClip(float step) {
     passEvents(from, to, includeFrom);
     if (entries_ != entry) return;
     time_ = to;
-    if (ended && !states_[index].next.empty()) {
-        const int next = indexOf(states_[index].next);
-        if (next >= 0) enter(next, 0.0f);
-    }
+    if (ended && playing_.next >= 0) enter(playing_.next, 0.0f);
 }
 
 void Animator::applyPose() {
     if (current_ < 0) return;
+    coloured_ = true;
     Node& owner = node();
     const AnimatorState& state = states_[static_cast<std::size_t>(current_)];
     for (const AnimationTrack& track : state.tracks) {
         Node* target = track.path.empty() ? &owner : owner.find(track.path);
         if (target && track.apply(*target, time_)) continue;
-        const std::string problem = target ? "animates the colour of node '" + target->name() + "', which has no widget or mesh"
-                                           : "animates no node '" + track.path + "'";
+        const std::string problem =
+            target ? "animates the colour of node '" + target->name() + "', which has no widget or mesh"
+                   : "animates no node '" + track.path + "'";
         if (reportedMissing_.insert("state " + state.name + ": " + problem).second)
             log::error("Animator on node '" + owner.name() + "': state '" + state.name + "' " + problem);
     }
@@ -204,6 +245,7 @@ void Animator::reflect(Fields& f) {
         log::error("Animator on node '" + node().name() + "': " + problem);
     };
     states_.clear();
+    summaries_.clear();
     transitions_.clear();
     if (!states.is_array()) bad("\"states\" must be a list");
     for (const auto& j : states.is_array() ? states : nlohmann::json::array()) {
@@ -258,7 +300,8 @@ void Animator::reflect(Fields& f) {
         transitions_.push_back(std::move(t));
     }
     for (const AnimatorState& s : states_)
-        if (!s.next.empty() && indexOf(s.next) < 0) bad("state '" + s.name + "' is followed by no state '" + s.next + "'");
+        if (!s.next.empty() && indexOf(s.next) < 0)
+            bad("state '" + s.name + "' is followed by no state '" + s.next + "'");
     if (!defaultState_.empty() && indexOf(defaultState_) < 0) bad("no default state '" + defaultState_ + "'");
 }
 

@@ -81,16 +81,31 @@ private:
     void applyPose();
     void playClip(float dt);
     int indexOf(std::string_view name) const;
+    void summarise();
+    void advanceTime(float step);
+
+    // What a frame needs of a state, kept apart from the states' names, tracks and events so that
+    // a clip with nothing to pose or call costs a few numbers in the animator itself.
+    struct Summary {
+        float length = 1.0f;
+        bool loop = false;
+        bool busy = false;     // has events or tracks that pose nodes
+        bool colours = false;  // has colour tracks, which only the picture shows
+        int next = -1;         // the state that follows, when it exists
+    };
 
     std::vector<AnimatorState> states_;
+    std::vector<Summary> summaries_;
+    Summary playing_;  // of the current state
     std::vector<AnimatorTransition> transitions_;
     std::string defaultState_;
     std::set<std::string, std::less<>> triggers_;
     std::set<std::string, std::less<>> reportedMissing_;  // events and track targets, each told once
     int current_ = -1;
     float time_ = 0.0f;
-    bool fresh_ = false;         // just entered: events at the clip's start are still due
-    unsigned entries_ = 0;       // counts state entries, so an event that plays another state stops the old one
+    bool fresh_ = false;     // just entered: events at the clip's start are still due
+    bool coloured_ = false;  // the current state's colour tracks have found their targets
+    unsigned entries_ = 0;   // counts state entries, so an event that plays another state stops the old one
 };
 
 }  // namespace engine
