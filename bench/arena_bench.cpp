@@ -14,8 +14,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 void BM_BotArenaFrame(benchmark::State& state) {
-    GameController::resetInstanceForTests();
-    UIManager::resetInstanceForTests();
     engine::Random::seed(5);
     {
         engine::Engine engine;
@@ -23,8 +21,6 @@ void BM_BotArenaFrame(benchmark::State& state) {
         engine.runFrames(60, kFrame);
         for (auto _ : state) engine.frame(kFrame);
     }
-    GameController::resetInstanceForTests();
-    UIManager::resetInstanceForTests();
 }
 
 }  // namespace

@@ -24,14 +24,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMostFrames = 60 * 60 * 20;
 
-void freshProcessState(std::uint64_t seed) {
-    GameController::resetInstanceForTests();
-    UIManager::resetInstanceForTests();
-    engine::Settings::get().reset();
-    engine::Gestures::get().reset();
-    engine::UiInput::get().reset();
-    engine::Random::seed(seed);
-}
+// A fresh engine brings fresh services and game objects; the random numbers are the process's.
+void freshProcessState(std::uint64_t seed) { engine::Random::seed(seed); }
 
 void BM_WholeMatch(benchmark::State& state) {
     double gameSeconds = 0.0, playSeconds = 0.0;
@@ -47,7 +41,7 @@ void BM_WholeMatch(benchmark::State& state) {
 
         for (int frame = 0; frame < kMostFrames && !result; ++frame) {
             pilot.tick();
-            engine::Gestures::get().tick();
+            engine->gestures().tick();
             engine->frame(kFrame);
             result = summary.update(engine->time());
         }

@@ -273,14 +273,8 @@ private:
     std::unordered_map<const engine::MeshData*, Mesh> meshes_;
 };
 
-void freshProcessState(std::uint64_t seed) {
-    GameController::resetInstanceForTests();
-    UIManager::resetInstanceForTests();
-    engine::Settings::get().reset();
-    engine::Gestures::get().reset();
-    engine::UiInput::get().reset();
-    engine::Random::seed(seed);
-}
+// A fresh engine brings fresh services and game objects; the random numbers are the process's.
+void freshProcessState(std::uint64_t seed) { engine::Random::seed(seed); }
 
 int carsInPlay() {
     int n = 0;
@@ -307,9 +301,9 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LP_NUM_THREADS", "2", 0);
     freshProcessState(static_cast<std::uint64_t>(state.range(0)));
-    GameController::instance().timeRate = kItemSeconds;
     engine::LogCapture quiet;  // the match's own lines
     auto engine = std::make_unique<engine::Engine>();
+    GameController::instance().timeRate = kItemSeconds;
     engine::WindowConfig config;
     config.width = kSize.x;
     config.height = kSize.y;
@@ -326,21 +320,23 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     MatchSummary summary;
     engine::FrameCapture capture;
     double drawMs = 0.0;
-    const auto drawHook = [&] {
+    const auto draw = [&] {
         const auto start = Clock::now();
         renderer.draw(*engine, kSize);
         renderer.finish();
         drawMs = msSince(start);
     };
+    // The window is the benchmark's own, so that frames can go headless while it stays open.
     const auto step = [&] {
         pilot.tick();
-        engine::Gestures::get().tick();
+        engine->gestures().tick();
         engine->frame(kFrame);
+        if (engine->isDrawing()) draw();
         summary.update(engine->time());
     };
     // Headless up to the moment to time: the match running, every car in, an item out.
     const auto reachPlay = [&] {
-        engine->setDrawHook(nullptr);
+        engine->setDrawing(false);
         for (int i = 0; i < kMostFrames; ++i) {
             if (summary.running() && carsInPlay() == kCars && itemsOnIsland(*engine) > 0) return true;
             step();
@@ -348,7 +344,7 @@ void BM_MatchSceneFrame(benchmark::State& state) {
         return false;
     };
     const auto playOut = [&] {
-        engine->setDrawHook(nullptr);
+        engine->setDrawing(false);
         const int done = summary.finished();
         for (int i = 0; i < kMostFrames && summary.finished() == done; ++i) step();
     };
@@ -360,7 +356,7 @@ void BM_MatchSceneFrame(benchmark::State& state) {
             state.SkipWithError("the match never had twelve cars and an item at once");
             break;
         }
-        engine->setDrawHook(drawHook);
+        engine->setDrawing(true);
         for (int i = 0; i < kWarmUpFrames; ++i) {  // trails, text pictures, meshes up to date
             step();
             window->swap();
@@ -390,7 +386,7 @@ void BM_MatchSceneFrame(benchmark::State& state) {
         quiet.clear();
     }
     renderer.capture(nullptr);
-    engine->setDrawHook(nullptr);
+    engine->setDrawing(false);
 
     const double frameP50 = percentile(s.frame, 0.5), bareP50 = percentile(s.bare, 0.5);
     const double frameP99 = percentile(s.frame, 0.99), bareP99 = percentile(s.bare, 0.99);
@@ -410,7 +406,6 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(s.frame.size());
 
     engine.reset();
-    engine::TextRasterizer::get().shutdown();
     freshProcessState(0);
 }
 

@@ -90,7 +90,6 @@ public:
 class GameWorld {
 public:
     GameWorld(int cars, bool bump) {
-        GameController::resetInstanceForTests();
         engine_.scenes().createScene("Bench");
         engine::Scene& scene = *engine_.scenes().activeScene();
         engine::Node& island = scene.createRoot("island");
@@ -118,7 +117,6 @@ public:
         GameController::instance().isOver = false;
         for (int i = 0; i < 25; ++i) engine_.frame(kStep);  // settle onto the island
     }
-    ~GameWorld() { GameController::resetInstanceForTests(); }
 
     void tick() { engine_.physicsTick(); }
     void frame() { engine_.frame(kStep); }

@@ -14,10 +14,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Window.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextRasterizer.h"
 #include "engine/sceneloading/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 
@@ -38,16 +37,12 @@ void BM_TestSceneFrame(benchmark::State& state) {
     engine::Engine engine;
     engine::WindowConfig config;
     config.vsync = false;
-    auto window = engine::Window::open(config);
-    if (!window) {
-        state.SkipWithError("no off-screen OpenGL context");
+    engine::Platform& platform = engine.platform();
+    if (!platform.openWindow(config)) {
+        state.SkipWithError("no off-screen OpenGL context or no renderer");
         return;
     }
-    engine::Renderer renderer;
-    if (!renderer.init()) {
-        state.SkipWithError("the renderer does not start");
-        return;
-    }
+    engine::Renderer& renderer = *platform.renderer();
     engine.scenes().loadSceneAsync("TestScene", engine::LoadSceneMode::Single);
     engine.frame(kFrame);
     engine::Scene* scene = engine.scenes().activeScene();
@@ -60,10 +55,9 @@ void BM_TestSceneFrame(benchmark::State& state) {
         car->find("body/car")->getComponent<engine::MeshRenderer>()->materials.front().mainTexture =
             "art/Textures/car" + std::to_string(i % 7 + 1);
     }
-    const glm::ivec2 size = window->drawableSize();
-    engine.setDrawHook([&] { renderer.draw(engine, size); });
     for (int i = 0; i < 30; ++i) {  // warm up: textures, text, shaders
         engine.frame(kFrame);
+        platform.draw();
         renderer.finish();
     }
 
@@ -71,16 +65,15 @@ void BM_TestSceneFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         engine.frame(kFrame);
+        platform.draw();
         renderer.finish();
-        window->swap();
+        platform.swap();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["triangles"] = renderer.stats().triangles;
-    engine.setDrawHook(nullptr);
-    engine::TextRasterizer::get().shutdown();
 }
 
 BENCHMARK(BM_TestSceneFrame)->Iterations(600)->Unit(benchmark::kMillisecond);

@@ -138,8 +138,7 @@ std::optional<Model> modelOf(const std::string& fileText) {
     return model;
 }
 
-void check(const Model& model, const fs::path& file) {
-    Settings& s = Settings::get();
+void check(const Settings& s, const Model& model, const fs::path& file) {
     constexpr int kAbsent = 0x5EED;
     const std::string absent = "\x01" "absent";
     const json saved = fs::exists(file) ? engine::parseJson(readFile(file)).value : json::object();
@@ -176,14 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(aside, ec);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << initial;
 
-    Settings& s = Settings::get();
+    Settings s;
     s.open(file);
     std::optional<Model> model = modelOf(initial);
     if (!model) {
         if (fs::exists(file) || readFile(aside) != initial) broken("a corrupt file is kept aside whole", "");
         model = Model{};
     }
-    check(*model, file);
+    check(s, *model, file);
     Model saved = *model;
 
     FuzzedDataProvider in(reinterpret_cast<const std::uint8_t*>(ops.data()), ops.size());
@@ -225,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // A fresh open: what was saved, and nothing after it.
                 s.open(file);
                 *model = saved;
-                check(*model, file);
+                check(s, *model, file);
                 break;
             default:
                 s.flush();
@@ -236,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!s.save()) broken("a save into a writable folder succeeds", "");
     s.open(file);
-    check(*model, file);
+    check(s, *model, file);
     s.reset();
     return 0;
 }

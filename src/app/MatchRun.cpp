@@ -65,7 +65,7 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ..
 }
 
 engine::RecordingHeader headerFromStore(std::uint64_t seed, glm::vec2 screen) {
-    const engine::Settings& store = engine::Settings::get();
+    const engine::Settings& store = engine::Engine::current().settings();
     engine::RecordingHeader header;
     header.seed = seed;
     header.screenSize = screen;
@@ -78,10 +78,10 @@ engine::RecordingHeader headerFromStore(std::uint64_t seed, glm::vec2 screen) {
 
 }  // namespace
 
-MatchRun::~MatchRun() { engine::InputFeed::get().setRecorder(nullptr); }
+MatchRun::~MatchRun() { engine::Engine::current().input().setRecorder(nullptr); }
 
 int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::string> tuning) {
-    engine::Settings& store = engine::Settings::get();
+    engine::Settings& store = engine::Engine::current().settings();
     if (options_.replay) {
         if (options_.record) return std::fprintf(stderr, "--record and --replay do not go together\n"), 2;
         std::string error;
@@ -95,8 +95,8 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
             if (const int* i = std::get_if<int>(&value)) store.setInt(key, *i);
             else store.setString(key, std::get<std::string>(value));
         }
-        engine::UiInput::get().setScreenSize(header.screenSize);
-        replay_ = std::make_unique<engine::InputReplay>(replayed_->events);
+        engine::Engine::current().ui().setScreenSize(header.screenSize);
+        replay_ = std::make_unique<engine::InputReplay>(replayed_->events, engine::Engine::current().input());
     } else if (options_.matches && !keepStore) {
         store.reset();
     }
@@ -107,11 +107,11 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
         header.tuning = std::move(tuning);
         recorder_ = engine::RecordingWriter::create(*options_.record, header, error);
         if (!recorder_) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
-        engine::InputFeed::get().setRecorder(recorder_.get());
+        engine::Engine::current().input().setRecorder(recorder_.get());
     }
     if (options_.matches && !replay_) autopilot_.emplace();
     // The player's hands must not change a run that something else plays.
-    engine::InputFeed::get().setHeld(replay_ || autopilot_);
+    engine::Engine::current().input().setHeld(replay_ || autopilot_);
     return -1;
 }
 
@@ -125,17 +125,17 @@ std::vector<std::string> MatchRun::recordedTuning() const { return replayed_ ? r
 
 int MatchRun::runHeadless(engine::Engine& engine, int frames) {
     // As the window does, so that a touch starting on a widget is the UI's there and here alike.
-    engine::Gestures::get().setUiHitTest([](glm::vec2 p) { return engine::UiInput::get().isOverWidget(p); });
+    engine::Engine::current().gestures().setUiHitTest([](glm::vec2 p) { return engine::Engine::current().ui().isOverWidget(p); });
     // The screen is the window's input; here it is the notional one (or the recorded one).
-    const glm::vec2 screen = engine::UiInput::get().screenSize();
+    const glm::vec2 screen = engine::Engine::current().ui().screenSize();
     for (int i = 0; frames < 0 || i < frames; ++i) {
-        engine::InputFeed::get().screen(screen);
+        engine::Engine::current().input().screen(screen);
         if (!beforeFrame(engine)) break;
-        engine::Gestures::get().tick();
+        engine::Engine::current().gestures().tick();
         engine.frame(kFrameTime);
         afterFrame(engine);
     }
-    engine::Gestures::get().setUiHitTest(nullptr);
+    engine::Engine::current().gestures().setUiHitTest(nullptr);
     return finish(engine);
 }
 
@@ -178,10 +178,10 @@ bool MatchRun::stalled(const engine::Engine& engine) {
 int MatchRun::finish(engine::Engine& engine) {
     if (recorder_) {
         recorder_->finish(engine.frameCount());
-        engine::InputFeed::get().setRecorder(nullptr);
+        engine::Engine::current().input().setRecorder(nullptr);
         recorder_.reset();
     }
-    engine::InputFeed::get().setHeld(false);
+    engine::Engine::current().input().setHeld(false);
     if (options_.matches || replay_) printTotals();
     return code_;
 }

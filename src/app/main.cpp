@@ -83,6 +83,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     MatchRunOptions run;
+    bool listTunables = false;  // --set list
 };
 
 void printHelp() {
@@ -243,9 +244,10 @@ int parse(int argc, char** argv, Options& options) {
             (arg == "--record" ? options.run.record : options.run.replay) = std::string(*v);
         } else if (arg == "--set") {
             auto v = value();
+            // The defaults are the match-wide object's, which needs the engine: printed once it is made.
             if (v && *v == "list") {
-                printTunables();
-                return 0;
+                options.listTunables = true;
+                return -1;
             }
             const std::optional<Setting> setting = v ? parseSetting(*v) : std::nullopt;
             if (!setting)
@@ -266,9 +268,16 @@ int main(int argc, char** argv) {
     if (const int code = parse(argc, argv, options); code >= 0) return code;
 
     if (options.seed) engine::Random::seed(*options.seed);
+    // The run's one engine, and with it the platform and its services, for the whole process; the
+    // window is opened on it and closed again by the window's loop.
+    engine::Engine engine;
+    if (options.listTunables) {
+        printTunables();
+        return 0;
+    }
     const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir)
                                                           : engine::Settings::defaultDataDir();
-    engine::Settings::get().open(dataDir / engine::Settings::kFileName);
+    engine.settings().open(dataDir / engine::Settings::kFileName);
 
     MatchRun matchRun(options.run);
     const glm::vec2 screen = options.headless ? glm::vec2(1280.0f, 720.0f) : glm::vec2(options.width, options.height);
@@ -286,8 +295,7 @@ int main(int argc, char** argv) {
 
     if (options.headless && options.screenshot) return std::fprintf(stderr, "--screenshot needs the window, not --headless\n"), 2;
 
-    engine::Engine engine;
-    engine.setEndOfFrameHook([] { engine::Settings::get().tick(); });
+    engine.setEndOfFrameHook([&engine] { engine.settings().tick(); });
     const engine::SaveNotice saveNotice(engine);
     // The first scene is built whole once before the run: a broken or missing one (a game whose
     // data cannot be found) is refused instead of shown empty or drawn into a blank screenshot.
@@ -330,13 +338,13 @@ int main(int argc, char** argv) {
     if (options.run.active()) {
         const bool untilOver = options.run.matches || options.run.replay;
         const int code = matchRun.runHeadless(engine, options.frames >= 0 ? options.frames : untilOver ? -1 : 600);
-        engine::Settings::get().flush();
+        engine.settings().flush();
         return code;
     }
     const int frames = options.frames >= 0 ? options.frames : 600;
     constexpr float kFrameTime = 1.0f / 60.0f;
     for (int i = 0; i < frames; ++i) engine.frame(kFrameTime);
 
-    engine::Settings::get().flush();
+    engine.settings().flush();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/settings/Settings.h"
@@ -15,7 +16,7 @@ constexpr int kOff = 1;
 }  // namespace
 
 void audio2::musicBtn() {
-    engine::Settings& settings = engine::Settings::get();
+    engine::Settings& settings = engine::Engine::current().settings();
     const int stored = settings.getInt(kMusicKey, kOn);
     if (stored != kOn && stored != kOff) return;
     const bool on = stored == kOff;
@@ -26,7 +27,7 @@ void audio2::musicBtn() {
 }
 
 void audio2::music() {
-    const int stored = engine::Settings::get().getInt(kMusicKey, kOn);
+    const int stored = engine::Engine::current().settings().getInt(kMusicKey, kOn);
     if (stored == kOn) show(true);
     else if (stored == kOff) show(false);
 }

@@ -6,23 +6,25 @@
 #include <memory>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/settings/Settings.h"
 
 namespace {
-std::unique_ptr<GameController>& slot() {
-    static std::unique_ptr<GameController> controller;
-    return controller;
-}
+// Made on first use and dropped as the engine of the run goes, like the scene and page manager.
+std::unique_ptr<GameController> controller;
 }  // namespace
 
 GameController& GameController::instance() {
-    if (!slot()) slot().reset(new GameController());
-    return *slot();
+    if (!controller) {
+        controller.reset(new GameController());
+        engine::Engine::current().atShutdown([] { controller.reset(); });
+    }
+    return *controller;
 }
 
-void GameController::resetInstanceForTests() { slot().reset(); }
+void GameController::resetInstanceForTests() { controller.reset(); }
 
 namespace {
 constexpr int kLowestLevel = 1;
@@ -30,7 +32,7 @@ constexpr int kTopLevel = 35;
 
 // A level outside the rank tables (an edited or foreign file) is brought back into them.
 int storedLevel() {
-    const int stored = engine::Settings::get().getInt("PLAYER_LEVEL", kLowestLevel);
+    const int stored = engine::Engine::current().settings().getInt("PLAYER_LEVEL", kLowestLevel);
     const int level = std::clamp(stored, kLowestLevel, kTopLevel);
     if (level != stored)
         engine::log::error("settings: PLAYER_LEVEL " + std::to_string(stored) + " is outside 1 to 35; using " +

@@ -11,12 +11,14 @@
 class PlayerCell;
 
 // The match-wide object: tuning constants, match flags and clocks, the player's profile and the
-// registry of the cars of the current match. Created on first use and kept for the whole run;
-// nothing resets it, so each match overwrites the state it needs.
+// registry of the cars of the current match. Created on first use and kept for the whole run
+// (it goes with the engine, after the scenes); nothing resets it, so each match overwrites the
+// state it needs.
 class GameController {
 public:
     static GameController& instance();
-    // Drops the single object so that the next instance() builds a fresh one (tests only).
+    // Drops the object before the engine goes, so that the next instance() builds a fresh one
+    // within the same run (tests only).
     static void resetInstanceForTests();
 
     // Match-wide state.

@@ -1,12 +1,13 @@
 #include "pages/StartScene.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
 
 void StartScene::onStart() {
-    const engine::Settings& settings = engine::Settings::get();
+    const engine::Settings& settings = engine::Engine::current().settings();
     const std::string playerName = settings.getString("PlayerName", "");
     const int playerSkin = settings.getInt("PlayerSkin", 1);
     // The store switches vibration on where the key was never written, unlike the match-wide

@@ -42,7 +42,7 @@ void send(Kind kind, glm::vec2 at) {
     e.kind = kind;
     e.finger = kTapFinger;
     e.position = at;
-    engine::InputFeed::get().apply(e);
+    engine::Engine::current().input().apply(e);
 }
 
 bool playing(const PlayerCell* me) {
@@ -114,7 +114,7 @@ void Autopilot::tick() {
 }
 
 std::optional<glm::vec2> Autopilot::buttonOnScreen(std::string_view nodeName) {
-    const glm::vec2 screen = engine::UiInput::get().screenSize();
+    const glm::vec2 screen = engine::Engine::current().ui().screenSize();
     for (const engine::Canvas* canvas : engine::Canvas::all())
         for (const engine::LaidOutNode& laid : engine::layoutCanvas(*canvas, screen)) {
             if (laid.node->name() != nodeName || !laid.node->activeInHierarchy()) continue;

@@ -3,6 +3,7 @@
 #include "car/PlayerCell.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
@@ -33,7 +34,7 @@ void PreScene::reflect(engine::Fields& f) {
 }
 
 void PreScene::onEnable() {
-    engine::Gestures& gestures = engine::Gestures::get();
+    engine::Gestures& gestures = engine::Engine::current().gestures();
     gestures.alwaysSendSwipe = true;
     gestures.uiCompatibilityMode = false;
     swipeId_ = gestures.swipe.connect([this](const engine::Gesture& g) { On_Swipe(g); });
@@ -42,7 +43,7 @@ void PreScene::onEnable() {
 }
 
 void PreScene::onDisable() {
-    engine::Gestures& gestures = engine::Gestures::get();
+    engine::Gestures& gestures = engine::Engine::current().gestures();
     gestures.swipe.disconnect(swipeId_);
     gestures.swipeStart.disconnect(swipeStartId_);
     gestures.swipeEnd.disconnect(swipeEndId_);
@@ -93,7 +94,7 @@ void PreScene::startNewGame() {
 
 void PreScene::StartGame() {
     if (engine::InputField* field = userNameInputField.get(); field && !field->text().empty()) {
-        engine::Settings& settings = engine::Settings::get();
+        engine::Settings& settings = engine::Engine::current().settings();
         settings.setString("PlayerName", field->text());
         settings.save();
         GameController::instance().playerName = field->text();

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
@@ -46,7 +47,7 @@ void PreScene::OnLeftBtnClicked() {
     int& skin = GameController::instance().mainPlayerSkin;
     skin -= 1;
     if (skin <= 0) skin = kSkins;
-    engine::Settings::get().setInt("PlayerSkin", skin);
+    engine::Engine::current().settings().setInt("PlayerSkin", skin);
     changePlayerSkin();
 }
 
@@ -54,7 +55,7 @@ void PreScene::OnRightBtnClicked() {
     int& skin = GameController::instance().mainPlayerSkin;
     skin += 1;
     if (skin > kSkins) skin = 1;
-    engine::Settings::get().setInt("PlayerSkin", skin);
+    engine::Engine::current().settings().setInt("PlayerSkin", skin);
     changePlayerSkin();
 }
 
@@ -65,8 +66,8 @@ void PreScene::changePlayerSkin() {
 void PreScene::OnShakeBtnClicked() {
     int& shake = GameController::instance().isShake;
     shake = shake == 0 ? 1 : 0;
-    engine::Settings::get().setInt("IsShake", shake);
-    engine::Settings::get().save();
+    engine::Engine::current().settings().setInt("IsShake", shake);
+    engine::Engine::current().settings().save();
     refrehShake();
 }
 

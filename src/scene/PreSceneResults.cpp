@@ -120,8 +120,8 @@ void PreScene::saveRank() {
         game.playerLevel -= 1;
         if (game.playerLevel <= 0) game.playerLevel = 1;
     }
-    engine::Settings::get().setInt("PLAYER_LEVEL", game.playerLevel);
-    engine::Settings::get().save();
+    engine::Engine::current().settings().setInt("PLAYER_LEVEL", game.playerLevel);
+    engine::Engine::current().settings().save();
 }
 
 void PreScene::onCollisionDoor(const GameEvent& event) {

@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kPageRootName = "Canvas";
 
-// Never released: pages still unregister from it while the engine tears the last scene down at
-// exit, after static objects may have gone.
-UIManager* instance = nullptr;
+// Made on first use and dropped as the engine of the run goes, once its scenes are gone (their
+// pages unregister from it while they go), like the match-wide object.
+std::unique_ptr<UIManager> instance;
 
 engine::SceneManager& scenes() { return engine::Engine::current().scenes(); }
 engine::Scene* currentScene() { return scenes().activeScene(); }
@@ -25,27 +25,25 @@ std::string kindName(UIMEssageType type) { return std::string(uiMessageTypeName(
 }  // namespace
 
 UIManager& UIManager::Instance() {
-    if (!instance) instance = new UIManager();
+    if (!instance) {
+        instance.reset(new UIManager());
+        engine::Engine::current().atShutdown([] { instance.reset(); });
+    }
     return *instance;
 }
 
-void UIManager::resetInstanceForTests() {
-    delete instance;
-    instance = nullptr;
-}
+void UIManager::resetInstanceForTests() { instance.reset(); }
 
 UIManager::UIManager() {
-    engine::SceneEvents& events = engine::SceneEvents::get();
+    engine::SceneEvents& events = engine::Engine::current().sceneEvents();
     loadedId_ = events.loaded.connect([this](engine::Scene& scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
     unloadedId_ = events.unloaded.connect([this](engine::Scene& scene) { OnSceneUnloaded(scene); });
     activeChangedId_ = events.activeChanged.connect(
         [this](engine::WeakRef<engine::Scene> current, engine::WeakRef<engine::Scene> next) { OnActiveSceneChanged(current, next); });
 }
 
-// The game never destroys its manager; this is for the test reset, which must leave no handler
-// behind on the process-wide scene events.
 UIManager::~UIManager() {
-    engine::SceneEvents& events = engine::SceneEvents::get();
+    engine::SceneEvents& events = engine::Engine::current().sceneEvents();
     events.loaded.disconnect(loadedId_);
     events.unloaded.disconnect(unloadedId_);
     events.activeChanged.disconnect(activeChangedId_);

@@ -17,7 +17,8 @@ class Node;
 
 // The scene and page manager: the registries of pages that want to hear about named scenes
 // and pages, the scenes loaded through it, and a page stack per scene. Created on first use
-// and kept for the whole run. It refers to pages and scenes without owning them.
+// and kept for the whole run: it goes with the engine, after the scenes. It refers to pages and
+// scenes without owning them.
 class UIManager {
 public:
     // A page on a stack, with the name it had when it was pushed, so that the stack can still be
@@ -30,8 +31,8 @@ public:
     using MessageRegistry = std::map<std::string, std::vector<engine::WeakRef<UIPage>>, std::less<>>;
 
     static UIManager& Instance();
-    // Drops the manager and its scene-event subscriptions, so that the next Instance() starts
-    // fresh (tests only).
+    // Drops the manager and its scene-event subscriptions before the engine goes, so that the
+    // next Instance() starts fresh within the same run (tests only).
     static void resetInstanceForTests();
 
     void RegisterUIMessage(const std::string& name, UIMEssageType type, UIPage& page);

@@ -55,21 +55,17 @@ TEST(ShippedTemplates, EverySceneFillsAScene) {
     const std::vector<std::string> paths = shippedTemplates(true);
     ASSERT_FALSE(paths.empty());
     for (const std::string& path : paths) {
-        GameController::resetInstanceForTests();
-        UIManager::resetInstanceForTests();
-        // A player without a name is given one, with a line that says so.
-        GameController::instance().playerName = "Tester";
         engine::LogCapture log;
         {
             engine::Engine engine;
+            // A player without a name is given one, with a line that says so.
+            GameController::instance().playerName = "Tester";
             engine::Scene& scene = engine.scenes().createScene(path);
             EXPECT_TRUE(engine.assets().instantiateScene(path, scene)) << path;
             engine.runFrames(3, 0.02f);
         }
         EXPECT_TRUE(log.errors().empty()) << path << ": " << (log.errors().empty() ? "" : log.errors().front());
     }
-    GameController::resetInstanceForTests();
-    UIManager::resetInstanceForTests();
 }
 
 }  // namespace

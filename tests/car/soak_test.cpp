@@ -22,14 +22,10 @@ constexpr int kBots = 12;
 class Soak : public EngineFixture {
 protected:
     Soak() : EngineFixture("PreScene") {
-        UIManager::resetInstanceForTests();
-        GameController::resetInstanceForTests();
         events_ = &root("Canvas").addComponent<MatchEventLog>();
     }
     ~Soak() override {
         shutdownEngine();
-        GameController::resetInstanceForTests();
-        UIManager::resetInstanceForTests();
     }
 
     void build(unsigned seed) {

@@ -23,10 +23,8 @@ namespace {
 class Zones : public CarFixture {
 protected:
     Zones() : CarFixture("PreScene") {
-        UIManager::resetInstanceForTests();
         events_ = &root("Canvas").addComponent<MatchEventLog>();
     }
-    ~Zones() override { UIManager::resetInstanceForTests(); }
 
     MatchEventLog& events() { return *events_; }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
 #include "engine/sceneloading/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
@@ -30,13 +31,13 @@ class MusicToggle : public EngineFixture {
 protected:
     MusicToggle() : dir_(fs::temp_directory_path() / ("bumper_music_" + std::to_string(::getpid()))) {
         fs::remove_all(dir_);
-        engine::Settings::get().open(dir_ / "settings.json");
-        engine::UiInput::get().reset();
-        engine::UiInput::get().setScreenSize({1280, 720});
+        engine::Engine::current().settings().open(dir_ / "settings.json");
+        engine::Engine::current().ui().reset();
+        engine::Engine::current().ui().setScreenSize({1280, 720});
     }
     ~MusicToggle() override {
-        engine::UiInput::get().reset();
-        engine::Settings::get().reset();
+        engine::Engine::current().ui().reset();
+        engine::Engine::current().settings().reset();
         fs::remove_all(dir_);
     }
 
@@ -49,12 +50,12 @@ protected:
     float volume() { return music().getComponent<engine::AudioSource>()->volume; }
     std::string face() { return music().parent()->getComponent<engine::Image>()->sprite; }
     void clickButton() {
-        engine::UiInput::get().pointerDown({640, 360});
-        engine::UiInput::get().pointerUp({640, 360});
+        engine::Engine::current().ui().pointerDown({640, 360});
+        engine::Engine::current().ui().pointerUp({640, 360});
     }
     // What the file on disk says, without the store's help.
     std::optional<int> storedOnDisk() {
-        std::ifstream in(*engine::Settings::get().file());
+        std::ifstream in(*engine::Engine::current().settings().file());
         if (!in) return std::nullopt;
         const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (!j.is_object() || !j.contains("music") || !j["music"].is_number_integer()) return std::nullopt;
@@ -84,10 +85,10 @@ TEST_F(MusicToggle, TheStoredChoiceIsShownOnTheFirstFrameAndEachClickFlipsAndSav
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Settings::get().open(dir_ / "settings.json");
-        engine::Settings::get().deleteKey("music");
-        if (c.stored) engine::Settings::get().setInt("music", *c.stored);
-        engine::Settings::get().save();
+        engine::Engine::current().settings().open(dir_ / "settings.json");
+        engine::Engine::current().settings().deleteKey("music");
+        if (c.stored) engine::Engine::current().settings().setInt("music", *c.stored);
+        engine::Engine::current().settings().save();
         load();
         EXPECT_FLOAT_EQ(volume(), c.volume);
         EXPECT_EQ(face(), c.face);
@@ -96,13 +97,13 @@ TEST_F(MusicToggle, TheStoredChoiceIsShownOnTheFirstFrameAndEachClickFlipsAndSav
         EXPECT_FLOAT_EQ(volume(), c.volumeAfterClick);
         EXPECT_EQ(face(), c.faceAfterClick);
         EXPECT_EQ(storedOnDisk(), c.stored) << "the click leaves the saving to the store";
-        engine::Settings::get().flush();
+        engine::Engine::current().settings().flush();
         EXPECT_EQ(storedOnDisk(), c.afterClick ? c.afterClick : c.stored);
 
         clickButton();
         EXPECT_FLOAT_EQ(volume(), c.volume) << "two clicks: back where it began";
         EXPECT_EQ(face(), c.face);
-        engine::Settings::get().flush();
+        engine::Engine::current().settings().flush();
         EXPECT_EQ(storedOnDisk(), c.afterClick ? std::optional<int>(c.afterClick == 0 ? 1 : 0) : c.stored);
     }
 }

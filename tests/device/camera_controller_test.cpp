@@ -10,7 +10,6 @@ namespace {
 class CameraFollow : public EngineFixture {
 protected:
     CameraFollow() {
-        GameController::resetInstanceForTests();
         camera_ = &root("Main Camera");
         camera_->setTag("MainCamera");
         camera_->setLocalPosition({0.0f, 10.0f, -8.0f});
@@ -19,7 +18,6 @@ protected:
         follow_ = &camera_->addComponent<CameraController>();
         car_ = &root("car");
     }
-    ~CameraFollow() override { GameController::resetInstanceForTests(); }
 
     Node* camera_;
     CameraController* follow_;

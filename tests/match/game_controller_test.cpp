@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "support/EngineFixture.h"
@@ -9,9 +10,6 @@ namespace {
 
 class GameControllerTest : public EngineFixture {
 protected:
-    GameControllerTest() { GameController::resetInstanceForTests(); }
-    ~GameControllerTest() override { GameController::resetInstanceForTests(); }
-
     PlayerCell& addCar(int pid, glm::vec3 position, float quality = 1.0f, bool mySelf = false) {
         engine::Node& n = root("car" + std::to_string(pid));
         n.setLocalPosition(position);
@@ -32,7 +30,7 @@ TEST_F(GameControllerTest, StartsWithTheTuningDefaultsAndTheStoredLevel) {
     EXPECT_EQ(gc().enemyCout, 11);
 
     GameController::resetInstanceForTests();
-    engine::Settings::get().setInt("PLAYER_LEVEL", 17);
+    engine::Engine::current().settings().setInt("PLAYER_LEVEL", 17);
     EXPECT_EQ(gc().playerLevel, 17);
     EXPECT_EQ(&gc(), &GameController::instance());
 }

@@ -38,8 +38,6 @@ public:
 class PagesFixture : public EngineFixture {
 protected:
     explicit PagesFixture(const std::string& sceneFile = "PagesMatch") {
-        UIManager::resetInstanceForTests();
-        GameController::resetInstanceForTests();
         engine::Assets& assets = engine().assets();
         if (const nlohmann::json* scene = assets.loadJson("scenes/" + sceneFile)) assets.addInline("scenes/PreScene", scene->dump());
         manager().ReplaceScene("PreScene");
@@ -48,8 +46,6 @@ protected:
     }
     ~PagesFixture() override {
         shutdownEngine();
-        UIManager::resetInstanceForTests();
-        GameController::resetInstanceForTests();
     }
 
     UIManager& manager() { return UIManager::Instance(); }

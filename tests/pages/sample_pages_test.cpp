@@ -29,14 +29,12 @@ public:
 class SamplePagesTest : public EngineFixture {
 protected:
     SamplePagesTest() {
-        UIManager::resetInstanceForTests();
         manager().ReplaceScene("PagesTestScene");
         frames(1);
         log.clear();
     }
     ~SamplePagesTest() override {
         shutdownEngine();
-        UIManager::resetInstanceForTests();
     }
 
     UIManager& manager() { return UIManager::Instance(); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/sceneloading/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
@@ -19,18 +20,14 @@ namespace {
 class StartSceneTest : public EngineFixture {
 protected:
     StartSceneTest() {
-        UIManager::resetInstanceForTests();
-        GameController::resetInstanceForTests();
         engine().assets().addInline("scenes/PreScene", R"({"roots": [{"name": "Canvas"}]})");
-        loadedId_ = engine::SceneEvents::get().loaded.connect([this](engine::Scene& s, engine::LoadSceneMode) {
+        loadedId_ = engine::Engine::current().sceneEvents().loaded.connect([this](engine::Scene& s, engine::LoadSceneMode) {
             if (s.name() == "PreScene") ++matchLoads_;
         });
     }
     ~StartSceneTest() override {
-        engine::SceneEvents::get().loaded.disconnect(loadedId_);
+        engine::Engine::current().sceneEvents().loaded.disconnect(loadedId_);
         shutdownEngine();
-        UIManager::resetInstanceForTests();
-        GameController::resetInstanceForTests();
     }
 
     void launch() {
@@ -63,10 +60,10 @@ TEST_F(StartSceneTest, TheFirstFrameCopiesTheStoredChoicesAsTheyAre) {
     };
     for (const Stored& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Settings::get().reset();
-        if (c.playerName) engine::Settings::get().setString("PlayerName", *c.playerName);
-        if (c.skin) engine::Settings::get().setInt("PlayerSkin", *c.skin);
-        if (c.shake) engine::Settings::get().setInt("IsShake", *c.shake);
+        engine::Engine::current().settings().reset();
+        if (c.playerName) engine::Engine::current().settings().setString("PlayerName", *c.playerName);
+        if (c.skin) engine::Engine::current().settings().setInt("PlayerSkin", *c.skin);
+        if (c.shake) engine::Engine::current().settings().setInt("IsShake", *c.shake);
         GameController::instance().isShake = -1;
         launch();
         const GameController& game = GameController::instance();

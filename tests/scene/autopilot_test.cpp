@@ -7,6 +7,7 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/widgets/UiInput.h"
@@ -33,7 +34,7 @@ protected:
     // One frame as the headless run makes it: the autopilot's input, then the frame.
     void step() {
         pilot.tick();
-        engine::Gestures::get().tick();
+        engine::Engine::current().gestures().tick();
         frames(1);
     }
     // A started match with the computer cars taken off the island, so that only the island
@@ -63,7 +64,7 @@ protected:
 TEST_F(AutopilotTest, TheStartButtonIsFoundWhereATapLandsOnIt) {
     const std::optional<glm::vec2> at = Autopilot::buttonOnScreen("startBtn");
     ASSERT_TRUE(at);
-    engine::Node* hit = engine::UiInput::get().hit(*at);
+    engine::Node* hit = engine::Engine::current().ui().hit(*at);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit, &pre().startBtn->node());
     EXPECT_FALSE(Autopilot::buttonOnScreen("goonBtn"));

@@ -9,18 +9,7 @@
 
 namespace {
 
-class BotArenaScene : public EngineFixture {
-protected:
-    BotArenaScene() {
-        GameController::resetInstanceForTests();
-        UIManager::resetInstanceForTests();
-    }
-    ~BotArenaScene() override {
-        shutdownEngine();
-        GameController::resetInstanceForTests();
-        UIManager::resetInstanceForTests();
-    }
-};
+class BotArenaScene : public EngineFixture {};
 
 TEST_F(BotArenaScene, RoundsEndWithOneCarLeftAndStartAgain) {
     engine::LogCapture log;

@@ -4,6 +4,7 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
@@ -123,7 +124,7 @@ TEST_F(MapBuilding, APlayerWithoutANameGetsANicknameThatIsNotStored) {
     EXPECT_EQ(name, GameData::shownName(name));
     EXPECT_EQ(pre().userNameInputField->text(), name);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"my name is " + name});
-    EXPECT_FALSE(engine::Settings::get().hasKey("PlayerName"));
+    EXPECT_FALSE(engine::Engine::current().settings().hasKey("PlayerName"));
 }
 
 TEST_F(MapBuilding, ALongStoredNameIsShownCutToFiveCharacters) {

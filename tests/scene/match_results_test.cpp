@@ -4,6 +4,7 @@
 #include <string>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -38,7 +39,7 @@ protected:
         for (PlayerCell* c : cars())
             if (count > 0 && !c->car.isMySelf && c->car.isAlive) drown(*c), --count;
     }
-    int storedLevel() { return engine::Settings::get().getInt("PLAYER_LEVEL", -1); }
+    int storedLevel() { return engine::Engine::current().settings().getInt("PLAYER_LEVEL", -1); }
 };
 
 TEST_F(MatchResults, TheLastBotFallingWinsTheMatch) {

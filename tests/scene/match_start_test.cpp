@@ -5,6 +5,7 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Utf8.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -31,7 +32,7 @@ protected:
 TEST_F(MatchStart, TheStartButtonMakesElevenHiddenNamedBotsAndShowsTheCountdown) {
     pre().userNameInputField->setText("Ann");
     pressStart();
-    EXPECT_EQ(engine::Settings::get().getString("PlayerName"), "Ann");
+    EXPECT_EQ(engine::Engine::current().settings().getString("PlayerName"), "Ann");
     EXPECT_EQ(GameController::instance().playerName, "Ann");
     EXPECT_FALSE(pre().PreScenePage->node().activeSelf());
     EXPECT_EQ(pagesNamed("PrePlayPage"), 1);
@@ -65,7 +66,7 @@ TEST_F(MatchStart, TheStartButtonMakesElevenHiddenNamedBotsAndShowsTheCountdown)
 TEST_F(MatchStart, AnEmptyNameFieldKeepsTheNameAndTheMatchStillStarts) {
     pre().userNameInputField->setText("");
     pressStart();
-    EXPECT_FALSE(engine::Settings::get().hasKey("PlayerName"));
+    EXPECT_FALSE(engine::Engine::current().settings().hasKey("PlayerName"));
     EXPECT_EQ(GameController::instance().playerName, "Tom");
     runUntilPlaying();
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -52,7 +53,7 @@ TEST_F(Menu, TheSkinArrowsWrapAndDressTheCarAtOnce) {
     pre().LeftBtn->click();
     EXPECT_EQ(GameController::instance().mainPlayerSkin, 7);
     EXPECT_EQ(skinOfMyCar(), "art/Textures/car7");
-    EXPECT_EQ(engine::Settings::get().getInt("PlayerSkin"), 7);
+    EXPECT_EQ(engine::Engine::current().settings().getInt("PlayerSkin"), 7);
     pre().RightBtn->click();
     EXPECT_EQ(GameController::instance().mainPlayerSkin, 1);
     EXPECT_EQ(skinOfMyCar(), "art/Textures/car1");
@@ -75,10 +76,10 @@ TEST_F(Menu, TheVibrationButtonTogglesItsSpriteAndTheStore) {
     pre().shakeBtn->click();
     EXPECT_EQ(GameController::instance().isShake, 0);
     EXPECT_EQ(shakeSprite(), "UIPic/btn_shake2");
-    EXPECT_EQ(engine::Settings::get().getInt("IsShake", 1), 0);
+    EXPECT_EQ(engine::Engine::current().settings().getInt("IsShake", 1), 0);
     pre().shakeBtn->click();
     EXPECT_EQ(shakeSprite(), "UIPic/btn_shake");
-    EXPECT_EQ(engine::Settings::get().getInt("IsShake", 0), 1);
+    EXPECT_EQ(engine::Engine::current().settings().getInt("IsShake", 0), 1);
 }
 
 // The vibration choice is saved at once; the skin choice waits for the store's own save.
@@ -86,7 +87,7 @@ TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bumper-menu-test";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    engine::Settings::get().open(dir / "settings.json");
+    engine::Engine::current().settings().open(dir / "settings.json");
     const auto onDisk = [&] {
         std::ifstream in(dir / "settings.json");
         std::stringstream text;
@@ -95,11 +96,11 @@ TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
     };
     pre().RightBtn->click();
     EXPECT_EQ(onDisk().find("PlayerSkin"), std::string::npos);
-    EXPECT_TRUE(engine::Settings::get().hasUnsavedChanges());
+    EXPECT_TRUE(engine::Engine::current().settings().hasUnsavedChanges());
     pre().shakeBtn->click();
     EXPECT_NE(onDisk().find("IsShake"), std::string::npos);
     EXPECT_NE(onDisk().find("PlayerSkin"), std::string::npos) << "a save writes the whole store";
-    engine::Settings::get().reset();
+    engine::Engine::current().settings().reset();
     std::filesystem::remove_all(dir);
 }
 
@@ -111,7 +112,7 @@ TEST_F(StoredLevel, OutsideTheTiersIsClampedWhenRead) {
         int level;
     };
     for (const Case c : {Case{99, 35}, Case{0, 1}, Case{-4, 1}, Case{17, 17}}) {
-        engine::Settings::get().setInt("PLAYER_LEVEL", c.stored);
+        engine::Engine::current().settings().setInt("PLAYER_LEVEL", c.stored);
         GameController::resetInstanceForTests();
         engine::LogCapture capture;
         EXPECT_EQ(GameController::instance().playerLevel, c.level);

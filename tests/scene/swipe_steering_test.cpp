@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
@@ -10,7 +11,7 @@ namespace {
 
 // The notifications of a swipe as the gesture service sends them.
 void notify(glm::vec2 start, glm::vec2 now) {
-    engine::Gestures& g = engine::Gestures::get();
+    engine::Gestures& g = engine::Engine::current().gestures();
     engine::Gesture gesture;
     gesture.position = start;
     g.swipeStart.emit(gesture);
@@ -24,7 +25,7 @@ protected:
         GameController::instance().playerName = "Tom";
         enterMatchScene();
     }
-    static void end() { engine::Gestures::get().swipeEnd.emit(engine::Gesture{}); }
+    static void end() { engine::Engine::current().gestures().swipeEnd.emit(engine::Gesture{}); }
     float bodyHeading() { return pre().mySelfCell->localEulerAngles().y; }
 };
 
@@ -51,11 +52,11 @@ TEST_F(SwipeSteering, NoSwipeInProgressChangesNothing) {
     me()->carAngle = 33.0f;
     engine::Gesture g;
     g.position = {500, 100};
-    engine::Gestures::get().swipe.emit(g);
+    engine::Engine::current().gestures().swipe.emit(g);
     EXPECT_EQ(me()->carAngle, 33.0f);
     notify({100, 100}, {200, 100});
     end();
-    engine::Gestures::get().swipe.emit(g);
+    engine::Engine::current().gestures().swipe.emit(g);
     EXPECT_NEAR(me()->carAngle, 0.0f, 1e-3f);
     EXPECT_FALSE(pre().swipeFlag);
     EXPECT_EQ(pre().startPosition, glm::vec2(0.0f));

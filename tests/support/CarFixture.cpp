@@ -8,7 +8,6 @@
 #include "match/GameController.h"
 
 CarFixture::CarFixture(const std::string& sceneName) : PhysicsFixture(sceneName) {
-    GameController::resetInstanceForTests();
     ground().getComponent<engine::BoxCollider>()->setSize({2.0f * kIslandHalfSize, 1.0f, 2.0f * kIslandHalfSize});
     edge_ = &root("mapCollider");
     edge_->setLayer(layer("cc"));
@@ -19,7 +18,7 @@ CarFixture::CarFixture(const std::string& sceneName) : PhysicsFixture(sceneName)
     land_ = &root("Land");
 }
 
-CarFixture::~CarFixture() { GameController::resetInstanceForTests(); }
+CarFixture::~CarFixture() = default;
 
 PlayerCell& CarFixture::spawnCar(glm::vec3 position, float heading, int pid, bool mySelf) {
     engine::Node* node = engine().assets().instantiate("art/Prefabs/car1", cars_);

@@ -1,11 +1,10 @@
 #include "support/EngineFixture.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/settings/Settings.h"
 
 EngineFixture::EngineFixture(const std::string& sceneName) {
-    engine::Settings::get().reset();
     engine::Random::seed(12345);
     engine_ = std::make_unique<engine::Engine>();
     engine_->assets().addRoot(BUMPER_TEST_DATA_DIR);

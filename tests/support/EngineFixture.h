@@ -10,7 +10,8 @@
 #include "engine/sceneloading/SceneManager.h"
 
 // A fresh headless engine with one empty active scene, driven frame by frame with a fixed frame
-// time. Process-wide stores (settings, random numbers) are reset for each test.
+// time. The engine brings its own services (settings in memory, gestures, widgets' input...) and
+// the game's single objects go with it; the random numbers are seeded again for each test.
 class EngineFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 0.02f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "car/PlayerCell.h"
+#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/sceneloading/Scene.h"
@@ -11,20 +12,7 @@
 #include "scene/PreScene.h"
 #include "ui/UIManager.h"
 
-MatchFixture::MatchFixture() {
-    GameController::resetInstanceForTests();
-    UIManager::resetInstanceForTests();
-    engine::Gestures::get().reset();
-    engine::UiInput::get().reset();
-}
-
-MatchFixture::~MatchFixture() {
-    shutdownEngine();
-    UIManager::resetInstanceForTests();
-    GameController::resetInstanceForTests();
-    engine::Gestures::get().reset();
-    engine::UiInput::get().reset();
-}
+MatchFixture::~MatchFixture() { shutdownEngine(); }
 
 void MatchFixture::enterMatchScene() {
     UIManager::Instance().ReplaceScene("PreScene");
@@ -68,7 +56,7 @@ void MatchFixture::startStillMatch() {
 void MatchFixture::runSeconds(float seconds, float frameTime) { engine().runFor(seconds, frameTime); }
 
 void MatchFixture::swipe(glm::vec2 from, glm::vec2 to) {
-    engine::Gestures& g = engine::Gestures::get();
+    engine::Gestures& g = engine::Engine::current().gestures();
     g.touchDown(0, from);
     g.touchMove(0, from + (to - from) * 0.5f);
     g.touchMove(0, to);

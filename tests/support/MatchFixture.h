@@ -23,7 +23,6 @@ class PreScene;
 //     runUntilPlaying();          // the countdown page is gone, the cars drive
 class MatchFixture : public EngineFixture {
 protected:
-    MatchFixture();
     ~MatchFixture() override;
 
     void enterMatchScene();

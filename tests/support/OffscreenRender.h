@@ -12,10 +12,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/platform/Window.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextRasterizer.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "support/EngineFixture.h"
 
@@ -36,15 +36,8 @@ protected:
         config.width = kSize.x;
         config.height = kSize.y;
         config.vsync = false;
-        window_ = engine::Window::open(config);
-        ASSERT_TRUE(window_) << "no off-screen OpenGL context";
-        ASSERT_EQ(window_->drawableSize(), kSize);
-        ASSERT_TRUE(renderer_.init());
-        engine().setDrawHook([this] { renderer_.draw(engine(), kSize); });
-    }
-    void TearDown() override {
-        engine().setDrawHook(nullptr);
-        engine::TextRasterizer::get().shutdown();
+        ASSERT_TRUE(engine().platform().openWindow(config)) << "no off-screen OpenGL context";
+        ASSERT_EQ(engine().platform().window()->drawableSize(), kSize);
     }
 
     void loadScene(const std::string& name) {
@@ -53,7 +46,8 @@ protected:
         ASSERT_NE(engine().scenes().findScene(name), nullptr);
     }
 
-    void shoot() { pixels_ = renderer_.readPixels(kSize); }
+    void shoot() { pixels_ = renderer().readPixels(kSize); }
+    engine::Renderer& renderer() { return *engine().platform().renderer(); }
 
     // Pixel in screen coordinates (y up), as the camera and the layout give them.
     Rgb at(int x, int y) const {
@@ -77,7 +71,5 @@ protected:
         return p ? glm::ivec2(*p) : glm::ivec2(-1);
     }
 
-    std::unique_ptr<engine::Window> window_;
-    engine::Renderer renderer_;
     std::vector<std::uint8_t> pixels_;
 };

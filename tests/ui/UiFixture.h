@@ -74,14 +74,12 @@ inline const bool uiTestPageRegistered =
 class UiFixture : public EngineFixture {
 protected:
     UiFixture() {
-        UIManager::resetInstanceForTests();
         uiJournal().clear();
         UiTestPage::dataProbe = nullptr;
     }
     ~UiFixture() override {
         // Pages unregister as the engine tears their scene down; the manager must still be there.
         shutdownEngine();
-        UIManager::resetInstanceForTests();
         uiJournal().clear();
         UiTestPage::dataProbe = nullptr;
     }

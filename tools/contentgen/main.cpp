@@ -30,6 +30,12 @@ namespace fs = std::filesystem;
 
 constexpr float kPi = 3.14159265f;
 
+// The tool's one font, closed as the process ends.
+engine::TextRasterizer& font() {
+    static engine::TextRasterizer rasterizer;
+    return rasterizer;
+}
+
 vec4 rgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
 vec4 shade(vec4 c, float f) { return {glm::clamp(glm::vec3(c) * f, 0.0f, 1.0f), c.a}; }
 vec4 tint(vec4 c, float towardsWhite) { return {glm::mix(glm::vec3(c), glm::vec3(1.0f), towardsWhite), c.a}; }
@@ -58,7 +64,7 @@ public:
 
     // White-on-transparent text stamped in a colour, centred on `centre`.
     void text(const std::string& s, int px, vec2 centre, vec4 color, float outline = 0.0f, vec4 outlineColor = vec4(0, 0, 0, 1)) {
-        const engine::Picture t = engine::TextRasterizer::get().render(s, px, 0, engine::TextAlign::Center);
+        const engine::Picture t = font().render(s, px, 0, engine::TextAlign::Center);
         if (t.width == 0) return;
         const int x0 = static_cast<int>(centre.x) - t.width / 2, y0 = static_cast<int>(centre.y) - t.height / 2;
         const int r = static_cast<int>(std::ceil(outline));
@@ -333,6 +339,5 @@ int main(int argc, char** argv) {
     ok &= countdownPictures(out);
     ok &= titlePicture(out);
     ok &= music(out);
-    engine::TextRasterizer::get().shutdown();
     return ok ? 0 : 1;
 }

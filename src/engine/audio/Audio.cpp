@@ -217,11 +217,6 @@ private:
 
 }  // namespace
 
-Audio& Audio::get() {
-    static Audio audio;
-    return audio;
-}
-
 bool Audio::open() {
     if (open_) return true;
     const bool nothing = nothingToPlayOn();

@@ -6,12 +6,15 @@
 namespace engine {
 
 // Sound: SDL's audio device and a small mixer of our own, enough for a music loop and a few
-// effects. Opened by the windowed game only: headless runs and tests never open it, and every
-// operation is then a silent no-op. With no sound device the game falls back to SDL's null
+// effects. The platform opens it with the window: headless runs and tests never open it, and
+// every operation is then a silent no-op. With no sound device the game falls back to SDL's null
 // device, says so in one log line and runs silently.
 class Audio {
 public:
-    static Audio& get();
+    Audio() = default;
+    ~Audio() { close(); }
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
 
     // True when a device (real or null) was opened.
     bool open();
@@ -27,7 +30,6 @@ public:
     bool isPlaying(int channel) const;
 
 private:
-    Audio() = default;
     bool open_ = false;
 };
 

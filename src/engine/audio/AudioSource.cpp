@@ -3,25 +3,26 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
 
 namespace engine {
 
 void AudioSource::play() {
     stop();
-    channel_ = Audio::get().play(clip, volume, loop);
+    channel_ = Engine::current().audio().play(clip, volume, loop);
     applied_ = volume;
 }
 
 void AudioSource::stop() {
-    Audio::get().stop(channel_);
+    Engine::current().audio().stop(channel_);
     channel_ = -1;
 }
 
-bool AudioSource::isPlaying() const { return Audio::get().isPlaying(channel_); }
+bool AudioSource::isPlaying() const { return Engine::current().audio().isPlaying(channel_); }
 
 void AudioSource::setVolume(float v) {
     volume = v;
-    Audio::get().setVolume(channel_, volume);
+    Engine::current().audio().setVolume(channel_, volume);
     applied_ = volume;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
 
 namespace engine {
@@ -23,14 +24,21 @@ bool handedForDestruction(const Node& node) {
 Engine::Engine(EngineConfig config) : config_(config) {
     assert(!currentEngine && "only one engine at a time");
     currentEngine = this;
+    platform_ = std::make_unique<Platform>(*this);
     assets_ = std::make_unique<Assets>();
-    scenes_ = std::make_unique<SceneManager>(*assets_);
+    scenes_ = std::make_unique<SceneManager>(*assets_, platform_->sceneEvents());
     physics_ = std::make_unique<PhysicsWorld>(assets_.get());
 }
 
 Engine::~Engine() {
+    platform_->closeWindow();
     scenes_->unloadAll();
     physics_.reset();
+    shutDown_ = true;
+    for (auto hook = atShutdown_.rbegin(); hook != atShutdown_.rend(); ++hook) (*hook)();
+    scenes_.reset();
+    assets_.reset();
+    platform_.reset();
     currentEngine = nullptr;
 }
 
@@ -41,13 +49,35 @@ Engine& Engine::current() {
 
 bool Engine::exists() { return currentEngine != nullptr; }
 
+Settings& Engine::settings() { return platform_->settings(); }
+SceneEvents& Engine::sceneEvents() { return platform_->sceneEvents(); }
+RenderWorld& Engine::renderWorld() { return platform_->renderWorld(); }
+TextRasterizer& Engine::text() { return platform_->text(); }
+Audio& Engine::audio() { return platform_->audio(); }
+Gestures& Engine::gestures() { return platform_->gestures(); }
+UiInput& Engine::ui() { return platform_->ui(); }
+InputFeed& Engine::input() { return platform_->input(); }
+
+void Engine::atShutdown(std::function<void()> hook) {
+    assert(!shutDown_ && "nothing joins the run as it ends");
+    atShutdown_.push_back(std::move(hook));
+}
+
+bool Engine::isDrawing() const { return drawing_ || platform_->hasWindow(); }
+
 void Engine::runFrames(int count, float frameTime) {
-    for (int i = 0; i < count; ++i) frame(frameTime);
+    for (int i = 0; i < count; ++i) {
+        frame(frameTime);
+        platform_->draw();
+    }
 }
 
 void Engine::runFor(float seconds, float frameTime) {
     const double end = time_ + seconds - 1e-6;
-    while (time_ < end) frame(frameTime);
+    while (time_ < end) {
+        frame(frameTime);
+        platform_->draw();
+    }
 }
 
 void Engine::frame(float frameTime) {
@@ -73,7 +103,6 @@ void Engine::frame(float frameTime) {
     update(frameTime);
     routines_.resumeDue(time_, frameCount_);
     lateUpdate(frameTime);
-    if (draw_) draw_();
     destroyPending();
     compactLive();
     if (endOfFrame_) endOfFrame_();

@@ -13,8 +13,17 @@
 namespace engine {
 
 class Assets;
-class SceneManager;
+class Audio;
+class Gestures;
+class InputFeed;
+class Platform;
 class PhysicsWorld;
+class RenderWorld;
+class SceneEvents;
+class SceneManager;
+class Settings;
+class TextRasterizer;
+class UiInput;
 
 struct EngineConfig {
     float fixedStep = 0.02f;
@@ -23,12 +32,13 @@ struct EngineConfig {
     int maxPhysicsStepsPerFrame = 8;
 };
 
-// One run of the game: owns the services and the order of a frame. There is one engine at a
-// time, reached with Engine::current(); tests create their own and drive it frame by frame.
+// One run of the game: owns the platform with its services (made first, gone last), the assets,
+// the scenes and the physics, and the order of a frame. There is one engine at a time, reached
+// with Engine::current(); tests create their own and drive it frame by frame.
 //
 // A frame: scene requests, first frames, physics ticks (each followed by a physics step and its
 // reports), first frames of what the physics created, frame ticks, timed routines whose wait is
-// over, late ticks, drawing, end-of-frame destruction.
+// over, late ticks, end-of-frame destruction. Drawing comes after it, from the platform.
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -43,6 +53,7 @@ public:
     // One fixed step alone: physics-tick behaviours, then the world. Frames call it as time
     // accrues; benchmarks call it directly.
     void physicsTick();
+    // Frames as the window's loop runs them, each drawn when a window is open, with no events.
     void runFrames(int count, float frameTime);
     // Runs frames of frameTime until `seconds` of game time have passed.
     void runFor(float seconds, float frameTime);
@@ -52,6 +63,16 @@ public:
     double time() const { return time_; }
     std::uint64_t frameCount() const { return frameCount_; }
 
+    Platform& platform() { return *platform_; }
+    Settings& settings();
+    SceneEvents& sceneEvents();
+    RenderWorld& renderWorld();
+    TextRasterizer& text();
+    Audio& audio();
+    Gestures& gestures();
+    UiInput& ui();
+    InputFeed& input();
+
     Assets& assets() { return *assets_; }
     SceneManager& scenes() { return *scenes_; }
     PhysicsWorld& physics() { return *physics_; }
@@ -59,12 +80,15 @@ public:
 
     // Destroys the node and its subtree at the end of this frame, or `delay` seconds from now.
     void destroy(Node& node, float delay = 0.0f);
-    // The window's loop sets the draw hook; without one the engine runs headless, and hooks that
-    // only serve the picture are skipped (see Component::tickOnlyWhenDrawing).
-    void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
-    bool isDrawing() const { return static_cast<bool>(draw_); }
+    // Whether frames are drawn: a window is open, or a test acts as if one were. Without, hooks
+    // that only serve the picture are skipped (see Component::tickOnlyWhenDrawing).
+    bool isDrawing() const;
+    void setDrawing(bool drawing) { drawing_ = drawing; }
     // Called once per frame after everything else (for instance the settings store's flush).
     void setEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
+    // For what lives as long as the run (the game's single objects): called as the engine goes,
+    // after its scenes and before its services, the last added first.
+    void atShutdown(std::function<void()> hook);
 
     // Lifecycle bookkeeping, called by nodes as they change.
     void syncLifecycle(Node& root);
@@ -84,6 +108,7 @@ private:
     void callDestroyHooks(Node& node);
 
     EngineConfig config_;
+    std::unique_ptr<Platform> platform_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PhysicsWorld> physics_;
@@ -100,8 +125,10 @@ private:
     };
     std::vector<Delayed> delayedDestroy_;
 
-    std::function<void()> draw_;
+    bool drawing_ = false;
     std::function<void()> endOfFrame_;
+    std::vector<std::function<void()>> atShutdown_;
+    bool shutDown_ = false;
     float deltaTime_ = 0.0f;
     double time_ = 0.0;
     double physicsAccumulator_ = 0.0;

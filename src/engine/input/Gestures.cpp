@@ -4,11 +4,6 @@
 
 namespace engine {
 
-Gestures& Gestures::get() {
-    static Gestures gestures;
-    return gestures;
-}
-
 namespace {
 // The finger index of a swipe made by a held direction.
 constexpr int kSteerFinger = -1;

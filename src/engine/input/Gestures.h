@@ -33,11 +33,9 @@ struct Gesture {
 // direction changes, and ends the swipe when it is let go (the zero direction). A touch takes
 // over from a held direction, which comes back once the finger lifts if it is still held.
 //
-// Process-wide, like the input it listens to; notifications come on the main thread between
-// frames.
+// One per run, owned by the platform; notifications come on the main thread between frames.
 class Gestures {
 public:
-    static Gestures& get();
 
     Signal<const Gesture&> swipeStart;
     Signal<const Gesture&> swipe;
@@ -67,7 +65,6 @@ public:
     void reset();
 
 private:
-    Gestures() = default;
     Gesture make(glm::vec2 position, int finger);
     void applySteer();
     void endSteer();

@@ -292,11 +292,6 @@ void RecordingWriter::finish(std::uint64_t endFrame) {
     file_ = nullptr;
 }
 
-InputFeed& InputFeed::get() {
-    static InputFeed feed;
-    return feed;
-}
-
 void InputFeed::take(const InputEvent& event) {
     if (held_) return;
     pass(event);
@@ -306,8 +301,8 @@ void InputFeed::apply(const InputEvent& event) { pass(event); }
 
 void InputFeed::pass(const InputEvent& e) {
     record(e);
-    Gestures& gestures = Gestures::get();
-    UiInput& ui = UiInput::get();
+    Gestures& gestures = gestures_;
+    UiInput& ui = ui_;
     switch (e.kind) {
         case Kind::TouchDown: gestures.touchDown(e.finger, e.position); break;
         case Kind::TouchMove: gestures.touchMove(e.finger, e.position); break;
@@ -359,7 +354,7 @@ void InputFeed::textEditing(const std::string& composition) { take({0, Kind::Edi
 void InputFeed::screen(glm::vec2 size) { pass({0, Kind::Screen, 0, size, {}}); }
 
 void InputReplay::feed(std::uint64_t frame) {
-    while (next_ < events_.size() && events_[next_].frame <= frame) InputFeed::get().apply(events_[next_++]);
+    while (next_ < events_.size() && events_[next_].frame <= frame) feed_.apply(events_[next_++]);
 }
 
 }  // namespace engine

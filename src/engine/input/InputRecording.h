@@ -14,6 +14,9 @@
 
 namespace engine {
 
+class Gestures;
+class UiInput;
+
 // One piece of input as the platform hands it to the gesture service or the widgets, stamped
 // with the engine's frame count at the moment it came (the frame it is seen in).
 struct InputEvent {
@@ -105,7 +108,9 @@ private:
 // outside that can change a run.
 class InputFeed {
 public:
-    static InputFeed& get();
+    InputFeed(Gestures& gestures, UiInput& ui) : gestures_(gestures), ui_(ui) {}
+    InputFeed(const InputFeed&) = delete;
+    InputFeed& operator=(const InputFeed&) = delete;
 
     void touchDown(int finger, glm::vec2 position);
     void touchMove(int finger, glm::vec2 position);
@@ -133,11 +138,12 @@ public:
     void setRecorder(RecordingWriter* writer);
 
 private:
-    InputFeed() = default;
     void take(const InputEvent& event);
     void pass(const InputEvent& event);
     void record(const InputEvent& event);
 
+    Gestures& gestures_;
+    UiInput& ui_;
     bool held_ = false;
     RecordingWriter* recorder_ = nullptr;
     // The held direction and the screen are fed every frame; only their changes are written.
@@ -149,7 +155,7 @@ private:
 // in their order.
 class InputReplay {
 public:
-    explicit InputReplay(std::vector<InputEvent> events) : events_(std::move(events)) {}
+    InputReplay(std::vector<InputEvent> events, InputFeed& feed) : events_(std::move(events)), feed_(feed) {}
 
     void feed(std::uint64_t frame);
     bool finished() const { return next_ >= events_.size(); }
@@ -157,6 +163,7 @@ public:
 
 private:
     std::vector<InputEvent> events_;
+    InputFeed& feed_;
     std::size_t next_ = 0;
 };
 

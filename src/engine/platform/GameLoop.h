@@ -21,8 +21,9 @@ struct WindowedRun {
     std::function<void()> afterFrame;
 };
 
-// Runs the engine in a window until it is closed or Escape is pressed (or for `frames` frames):
-// events to the widgets and the gesture service, a frame, drawing, the swap. Direction keys
+// Runs the engine in a window until it is closed or Escape is pressed (or for `frames` frames).
+// The platform opens the window and closes it at the end; each turn of the loop pumps its events
+// to the widgets and the gesture service, runs a frame, draws it and swaps. Direction keys
 // (arrows, WASD), a game controller's left stick and d-pad steer through the gesture service as a
 // held swipe; Enter, or the controller's A or Start, clicks the default button unless a text
 // field has the keyboard. Controllers may come and go at any time. Game time stands still while

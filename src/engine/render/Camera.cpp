@@ -6,13 +6,14 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
 
 Camera* Camera::main() {
-    const auto& cameras = RenderWorld::get().cameras;
+    const auto& cameras = Engine::current().renderWorld().cameras;
     for (Camera* c : cameras)
         if (c->node().compareTag("MainCamera")) return c;
     return cameras.empty() ? nullptr : cameras.items().front();
@@ -50,9 +51,9 @@ void Camera::reflect(Fields& f) {
     f.field("clearColor", clearColor);
 }
 
-void Camera::onEnable() { RenderWorld::get().cameras.join(*this); }
+void Camera::onEnable() { Engine::current().renderWorld().cameras.join(*this); }
 
-void Camera::onDisable() { RenderWorld::get().cameras.leave(*this); }
+void Camera::onDisable() { Engine::current().renderWorld().cameras.leave(*this); }
 
 }  // namespace engine
 

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/SpriteBatch.h"
@@ -32,7 +33,7 @@ void addQuad(const Rect& r, unsigned tex, glm::vec2 uvLo, glm::vec2 uvHi, glm::v
 float addText(const std::string& s, const Rect& r, float px, TextAlign align, glm::vec4 color, DrawContext& context) {
     const int pixels = std::max(1, static_cast<int>(std::lround(px)));
     const int wrap = static_cast<int>(r.size.x);
-    const glm::ivec2 natural = TextRasterizer::get().measure(s, pixels);
+    const glm::ivec2 natural = Engine::current().text().measure(s, pixels);
     const TextPictures::Entry* e = context.texts.get(s, pixels, natural.x > wrap && wrap > 0 ? wrap : 0, align);
     if (!e) return align == TextAlign::Left ? r.min.x : align == TextAlign::Right ? r.max().x : r.center().x;
     const glm::vec2 size(e->size);
@@ -55,7 +56,7 @@ void addField(const InputField& f, const LaidOutNode& laid, double now, DrawCont
     const float textEnd = empty ? (align == TextAlign::Left ? inner.min.x : end) : end;
     if (!f.composition().empty()) {
         // The input method's text in progress is underlined.
-        const float w = static_cast<float>(TextRasterizer::get().measure(f.composition(), static_cast<int>(std::lround(px))).x);
+        const float w = static_cast<float>(Engine::current().text().measure(f.composition(), static_cast<int>(std::lround(px))).x);
         addQuad({{textEnd - w, inner.center().y - px * 0.55f}, {w, std::max(1.0f, px * 0.06f)}}, context.white, {0, 0}, {1, 1},
                 f.textColor, context);
     }

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/ParticleEffect.h"
@@ -108,7 +109,7 @@ void drawEffects(const glm::mat4& view, const glm::mat4& viewProj, const std::ve
     const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
     const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
     const glm::vec3 eye = glm::vec3(glm::inverse(view)[3]);
-    const RenderWorld& world = RenderWorld::get();
+    const RenderWorld& world = Engine::current().renderWorld();
     const auto drawn = [&](const Component& c) { return RenderWorld::drawnInWorld(c.node(), canvasNodes); };
     for (const TrailRenderer* t : world.trails)
         if (t->points().size() >= 2 && drawn(*t)) addTrail(*t, eye, context);

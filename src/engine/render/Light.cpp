@@ -2,13 +2,14 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
 
 Light* Light::main() {
-    const auto& lights = RenderWorld::get().lights;
+    const auto& lights = Engine::current().renderWorld().lights;
     return lights.empty() ? nullptr : lights.items().front();
 }
 
@@ -22,9 +23,9 @@ void Light::reflect(Fields& f) {
     f.field("shadowDistance", shadowDistance);
 }
 
-void Light::onEnable() { RenderWorld::get().lights.join(*this); }
+void Light::onEnable() { Engine::current().renderWorld().lights.join(*this); }
 
-void Light::onDisable() { RenderWorld::get().lights.leave(*this); }
+void Light::onDisable() { Engine::current().renderWorld().lights.leave(*this); }
 
 }  // namespace engine
 

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"
@@ -149,7 +150,7 @@ void MeshPass::collect(const std::vector<const Node*>& canvasNodes, glm::vec3 ey
     opaque_.clear();
     transparent_.clear();
     forgetUnusedMeshes();
-    for (MeshRenderer* r : RenderWorld::get().meshes) {
+    for (MeshRenderer* r : Engine::current().renderWorld().meshes) {
         if (!RenderWorld::drawnInWorld(r->node(), canvasNodes)) continue;
         const std::shared_ptr<const MeshData>& data = r->meshData();
         if (!data) continue;

@@ -6,6 +6,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"
@@ -82,9 +83,9 @@ void MeshRenderer::reflect(Fields& f) {
 
 void MeshRenderer::onCreate() { meshData(); }
 
-void MeshRenderer::onEnable() { RenderWorld::get().meshes.join(*this); }
+void MeshRenderer::onEnable() { Engine::current().renderWorld().meshes.join(*this); }
 
-void MeshRenderer::onDisable() { RenderWorld::get().meshes.leave(*this); }
+void MeshRenderer::onDisable() { Engine::current().renderWorld().meshes.leave(*this); }
 
 }  // namespace engine
 

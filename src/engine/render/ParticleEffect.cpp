@@ -8,6 +8,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderWorld.h"
 
@@ -50,9 +51,9 @@ void ParticleEffect::reflect(Fields& f) {
     f.field("maxParticles", maxParticles, Range{0, kMaxParticles});
 }
 
-void ParticleEffect::onEnable() { RenderWorld::get().particles.join(*this); }
+void ParticleEffect::onEnable() { Engine::current().renderWorld().particles.join(*this); }
 
-void ParticleEffect::onDisable() { RenderWorld::get().particles.leave(*this); }
+void ParticleEffect::onDisable() { Engine::current().renderWorld().particles.leave(*this); }
 
 void ParticleEffect::onStart() {
     rng_ = nextSeed();

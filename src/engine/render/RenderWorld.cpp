@@ -4,11 +4,6 @@
 
 namespace engine {
 
-RenderWorld& RenderWorld::get() {
-    static RenderWorld world;
-    return world;
-}
-
 bool RenderWorld::drawnInWorld(const Node& node, const std::vector<const Node*>& canvasNodes) {
     for (const Node* n = &node; n; n = n->parent())
         if (n->isDestroying() || std::find(canvasNodes.begin(), canvasNodes.end(), n) != canvasNodes.end()) return false;

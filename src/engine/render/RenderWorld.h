@@ -34,7 +34,6 @@ private:
 // through these lists and never walks the scenes.
 class RenderWorld {
 public:
-    static RenderWorld& get();
 
     DrawList<Camera> cameras;
     DrawList<Light> lights;
@@ -49,9 +48,6 @@ public:
     // been handed for destruction (it goes at the end of the frame), and not under one of these
     // canvas nodes, whose pass draws it.
     static bool drawnInWorld(const Node& node, const std::vector<const Node*>& canvasNodes);
-
-private:
-    RenderWorld() = default;
 };
 
 }  // namespace engine

@@ -16,7 +16,6 @@
 #include "engine/render/TextPictures.h"
 #include "engine/render/TextureCache.h"
 #include "engine/widgets/Canvas.h"
-#include "engine/widgets/UiInput.h"
 
 namespace engine {
 
@@ -79,7 +78,6 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     if (capture_) capture_->clear();
     DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_, capture_};
     const glm::vec2 screen(size);
-    UiInput::get().setScreenSize(screen);
     const std::vector<Canvas*> canvases = Canvas::all();
     std::vector<const Node*> canvasNodes;
     for (const Canvas* c : canvases) canvasNodes.push_back(&c->node());

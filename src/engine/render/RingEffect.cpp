@@ -5,6 +5,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
@@ -36,11 +37,11 @@ void RingEffect::reflect(Fields& f) {
     f.field("loop", loop);
 }
 
-void RingEffect::onEnable() { RenderWorld::get().rings.join(*this); }
+void RingEffect::onEnable() { Engine::current().renderWorld().rings.join(*this); }
 
 void RingEffect::onUpdate(float dt) { elapsed_ += dt; }
 
-void RingEffect::onDisable() { RenderWorld::get().rings.leave(*this); }
+void RingEffect::onDisable() { Engine::current().renderWorld().rings.leave(*this); }
 
 }  // namespace engine
 

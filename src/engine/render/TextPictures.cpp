@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/Engine.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ const TextPictures::Entry* TextPictures::get(const std::string& text, int px, in
     std::string key = std::to_string(px) + '|' + std::to_string(wrap) + '|' + std::to_string(static_cast<int>(align)) + '|' + text;
     auto it = entries_.find(key);
     if (it == entries_.end()) {
-        const Picture bitmap = TextRasterizer::get().render(text, px, wrap, align);
+        const Picture bitmap = Engine::current().text().render(text, px, wrap, align);
         Entry e;
         if (bitmap.width > 0) {
             e.texture = TextureCache::upload(bitmap.width, bitmap.height, bitmap.rgba.data(), true);

@@ -52,11 +52,6 @@ struct TextRasterizer::Impl {
     }
 };
 
-TextRasterizer& TextRasterizer::get() {
-    static TextRasterizer rasterizer;
-    return rasterizer;
-}
-
 bool TextRasterizer::available() {
     if (impl_) return true;
     if (failed_) return false;

@@ -15,10 +15,14 @@ TextAlign parseTextAlign(const std::string& name);  // "left", "center", "right"
 
 // Turns UTF-8 text into pictures with SDL_ttf and a CJK font (WenQuanYi Micro Hei from Debian's
 // fonts-wqy-microhei, or the file named by BUMPER_FONT), so the game's Chinese texts have every
-// glyph. Opened on first use; without a font it logs one line and draws nothing.
+// glyph. Opened on first use; without a font it logs one line and draws nothing. One per run,
+// owned by the platform.
 class TextRasterizer {
 public:
-    static TextRasterizer& get();
+    TextRasterizer() = default;
+    ~TextRasterizer() { shutdown(); }
+    TextRasterizer(const TextRasterizer&) = delete;
+    TextRasterizer& operator=(const TextRasterizer&) = delete;
 
     bool available();
     // White glyphs on transparent pixels, tinted when drawn. wrapWidth 0: one line per line
@@ -28,11 +32,10 @@ public:
     // The characters of `text` the font has no glyph for (line breaks aside); all of them
     // when there is no font.
     std::u32string missingGlyphs(const std::string& text);
-    // Closes the fonts and SDL_ttf (before the process ends, so that leak checks stay quiet).
+    // Closes the fonts and SDL_ttf; the next use opens them again.
     void shutdown();
 
 private:
-    TextRasterizer() = default;
     struct Impl;
     Impl* impl_ = nullptr;
     bool failed_ = false;

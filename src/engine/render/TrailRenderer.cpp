@@ -21,10 +21,10 @@ void TrailRenderer::reflect(Fields& f) {
 // A trail that was switched off starts afresh instead of jumping across the gap.
 void TrailRenderer::onEnable() {
     points_.clear();
-    RenderWorld::get().trails.join(*this);
+    Engine::current().renderWorld().trails.join(*this);
 }
 
-void TrailRenderer::onDisable() { RenderWorld::get().trails.leave(*this); }
+void TrailRenderer::onDisable() { Engine::current().renderWorld().trails.leave(*this); }
 
 void TrailRenderer::onLateUpdate(float dt) {
     // Frames went by undrawn: the points of before would span the gap.

@@ -10,11 +10,6 @@ namespace engine {
 
 const char* loadSceneModeName(LoadSceneMode mode) { return mode == LoadSceneMode::Single ? "Single" : "Additive"; }
 
-SceneEvents& SceneEvents::get() {
-    static SceneEvents events;
-    return events;
-}
-
 SceneManager::~SceneManager() { unloadAll(); }
 
 void SceneManager::loadSceneAsync(std::string name, LoadSceneMode mode) {
@@ -41,7 +36,7 @@ void SceneManager::setActiveScene(Scene& scene) {
     if (active_.get() == &scene || !scene.isValid()) return;
     WeakRef<Scene> previous = active_;
     active_ = WeakRef<Scene>(&scene);
-    SceneEvents::get().activeChanged.emit(previous, active_);
+    events_.activeChanged.emit(previous, active_);
 }
 
 std::vector<Scene*> SceneManager::loadedScenes() const {
@@ -78,7 +73,7 @@ void SceneManager::load(const std::string& name, LoadSceneMode mode) {
         std::vector<Scene*> old = loadedScenes();
         for (Scene* s : old) {
             destroyScene(*s);
-            SceneEvents::get().unloaded.emit(*s);
+            events_.unloaded.emit(*s);
             std::erase_if(scenes_, [s](const auto& owned) { return owned.get() == s; });
         }
     }
@@ -89,11 +84,11 @@ void SceneManager::load(const std::string& name, LoadSceneMode mode) {
     assets_.instantiateScene(path, scene);
     if (mode == LoadSceneMode::Single) {
         active_ = WeakRef<Scene>(&scene);
-        SceneEvents::get().activeChanged.emit(previous, active_);
+        events_.activeChanged.emit(previous, active_);
     } else if (!active_) {
         active_ = WeakRef<Scene>(&scene);
     }
-    SceneEvents::get().loaded.emit(scene, mode);
+    events_.loaded.emit(scene, mode);
 }
 
 void SceneManager::unload(Scene* scene, const std::string& name) {
@@ -108,11 +103,11 @@ void SceneManager::unload(Scene* scene, const std::string& name) {
     const bool wasActive = active_.get() == scene;
     WeakRef<Scene> previous = active_;
     destroyScene(*scene);
-    SceneEvents::get().unloaded.emit(*scene);
+    events_.unloaded.emit(*scene);
     std::erase_if(scenes_, [scene](const auto& owned) { return owned.get() == scene; });
     if (wasActive) {
         active_ = WeakRef<Scene>(scenes_.back().get());
-        SceneEvents::get().activeChanged.emit(previous, active_);
+        events_.activeChanged.emit(previous, active_);
     }
 }
 

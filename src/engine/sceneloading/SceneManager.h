@@ -13,14 +13,12 @@ namespace engine {
 enum class LoadSceneMode { Single, Additive };
 const char* loadSceneModeName(LoadSceneMode mode);  // "Single", "Additive"
 
-// The three scene events. They are process-wide, like the services that listen to them (a
-// manager created once for the whole run), and are always emitted on the main thread.
+// The three scene events, one set per run (the platform owns them, so that what listens for the
+// whole run outlives every scene), always emitted on the main thread.
 struct SceneEvents {
     Signal<Scene&, LoadSceneMode> loaded;
     Signal<Scene&> unloaded;  // the scene's name is still readable
     Signal<WeakRef<Scene>, WeakRef<Scene>> activeChanged;  // previous (may be gone), next
-
-    static SceneEvents& get();
 };
 
 class Assets;
@@ -29,7 +27,7 @@ class Assets;
 // at the start of the next frame, which then reports them through SceneEvents.
 class SceneManager {
 public:
-    explicit SceneManager(Assets& assets) : assets_(assets) {}
+    SceneManager(Assets& assets, SceneEvents& events) : assets_(assets), events_(events) {}
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -68,6 +66,7 @@ private:
     void destroyScene(Scene& scene);
 
     Assets& assets_;
+    SceneEvents& events_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     WeakRef<Scene> active_;
     std::vector<Request> requests_;

@@ -18,15 +18,15 @@ constexpr int kSortingOrder = 1000;
 }  // namespace
 
 SaveNotice::SaveNotice(Engine& engine) : engine_(engine) {
-    failed_ = Settings::get().saveFailed.connect([this] { show(); });
-    sceneChanged_ = SceneEvents::get().activeChanged.connect([this](WeakRef<Scene>, WeakRef<Scene> next) {
+    failed_ = Engine::current().settings().saveFailed.connect([this] { show(); });
+    sceneChanged_ = Engine::current().sceneEvents().activeChanged.connect([this](WeakRef<Scene>, WeakRef<Scene> next) {
         if (next && until_ > engine_.time() && !shown_) showIn(*next);
     });
 }
 
 SaveNotice::~SaveNotice() {
-    Settings::get().saveFailed.disconnect(failed_);
-    SceneEvents::get().activeChanged.disconnect(sceneChanged_);
+    Engine::current().settings().saveFailed.disconnect(failed_);
+    Engine::current().sceneEvents().activeChanged.disconnect(sceneChanged_);
 }
 
 void SaveNotice::show() {

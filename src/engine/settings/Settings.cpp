@@ -182,11 +182,6 @@ std::string shortText(const std::string& text) {
 
 }  // namespace
 
-Settings& Settings::get() {
-    static Settings settings;
-    return settings;
-}
-
 std::filesystem::path Settings::defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "bumper";
     if (const char* home = std::getenv("HOME"); home && *home)

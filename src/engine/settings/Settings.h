@@ -17,12 +17,14 @@ namespace engine {
 // The player's stored choices: integers and strings by key, kept in one small JSON file in the
 // user's data folder. Writes reach the disk on save(), or by themselves within about a second,
 // at normal exit and when the app goes to the background, so a choice survives a later kill.
-// The store is process-wide; until open() is called it lives in memory only.
+// One store per run, owned by the platform; until open() is called it lives in memory only.
 class Settings {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static Settings& get();
+    Settings() = default;
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
     // Loads the file (a missing file is an empty store). A file that is not a JSON object is
     // corrupt: one error line, it is kept aside as "<file>.corrupt", and the store starts empty.
@@ -82,7 +84,6 @@ private:
     };
     using Value = std::variant<int, std::string, Foreign>;
 
-    Settings() = default;
     void markDirty();
     std::optional<std::string> write(const std::string& text);
     void failed(const std::string& kind);

@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
@@ -12,9 +13,9 @@ void Image::reflect(Fields& f) {
     f.field("color", color);
 }
 
-void Image::onEnable() { RenderWorld::get().widgets.join(*this); }
+void Image::onEnable() { Engine::current().renderWorld().widgets.join(*this); }
 
-void Image::onDisable() { RenderWorld::get().widgets.leave(*this); }
+void Image::onDisable() { Engine::current().renderWorld().widgets.leave(*this); }
 
 }  // namespace engine
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {
@@ -14,9 +15,9 @@ void Text::reflect(Fields& f) {
     f.field("alignment", alignment);
 }
 
-void Text::onEnable() { RenderWorld::get().widgets.join(*this); }
+void Text::onEnable() { Engine::current().renderWorld().widgets.join(*this); }
 
-void Text::onDisable() { RenderWorld::get().widgets.leave(*this); }
+void Text::onDisable() { Engine::current().renderWorld().widgets.leave(*this); }
 
 }  // namespace engine
 

@@ -28,11 +28,6 @@ T* handlerAbove(Node* node) {
 
 }  // namespace
 
-UiInput& UiInput::get() {
-    static UiInput input;
-    return input;
-}
-
 Node* UiInput::hit(glm::vec2 position) const {
     const std::vector<Canvas*> canvases = Canvas::all();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {

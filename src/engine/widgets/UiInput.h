@@ -16,10 +16,10 @@ class Node;
 
 // Pointer and keyboard input for the screen-space widgets: presses and clicks on buttons, the
 // focus of text fields and the text typed into them. Positions are screen pixels, y up, origin
-// at the bottom left, like the gesture service's. Process-wide; it holds no widget alive.
+// at the bottom left, like the gesture service's. One per run, owned by the platform; it holds
+// no widget alive.
 class UiInput {
 public:
-    static UiInput& get();
 
     void setScreenSize(glm::vec2 size) { screenSize_ = size; }
     glm::vec2 screenSize() const { return screenSize_; }
@@ -56,8 +56,6 @@ public:
     void reset();
 
 private:
-    UiInput() = default;
-
     glm::vec2 screenSize_{1280.0f, 720.0f};
     WeakRef<Button> pressed_;
     WeakRef<InputField> focused_;

@@ -79,7 +79,7 @@ class Poses : public Keyframes, public ::testing::WithParamInterface<PoseCase> {
 
 TEST_P(Poses, TrackSetsItsPropertyAtTheClipsTime) {
     const PoseCase& c = GetParam();
-    engine().setDrawHook([] {});  // colours are only set for a picture
+    engine().setDrawing(true);  // colours are only set for a picture
     engine::LogCapture log;
     Node& n = make(std::string(R"({"name": "clip", "length": 1, "loop": )") + (c.loop ? "true" : "false") +
                    R"(, "tracks": [)" + c.track + "]}");
@@ -100,7 +100,7 @@ TEST_F(Keyframes, HeadlessColoursStayAsTheyAreWhileThePosePlays) {
     frames(25);
     EXPECT_EQ(imageColor(n), glm::vec4(1, 1, 1, 0.5f));
     EXPECT_NEAR(n.find("part")->localPosition().x, 0.5f, 1e-3f);
-    engine().setDrawHook([] {});
+    engine().setDrawing(true);
     frames(1);
     EXPECT_EQ(imageColor(n), glm::vec4(1, 0, 0, 1)) << "the first drawn frame has the clip's colour";
     EXPECT_TRUE(log.errors().empty());

@@ -5,6 +5,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MusicSynth.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "support/EngineFixture.h"
 
@@ -35,7 +36,7 @@ TEST(MusicSynth, WritesAWavFileOfItsSamples) {
 
 class AudioTest : public EngineFixture {
 protected:
-    ~AudioTest() override { engine::Audio::get().close(); }
+    ~AudioTest() override { engine::Engine::current().audio().close(); }
 };
 
 TEST_F(AudioTest, UnopenedAudioIsSilentAndHarmless) {
@@ -53,7 +54,7 @@ TEST_F(AudioTest, WithoutADeviceTheGameRunsSilentlyAndMusicKeepsPlayingAtVolumeZ
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     {
         engine::LogCapture log;
-        ASSERT_TRUE(engine::Audio::get().open());
+        ASSERT_TRUE(engine::Engine::current().audio().open());
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].text.rfind("audio: no sound device (", 0), 0u) << log.lines()[0].text;
         EXPECT_NE(log.lines()[0].text.find("the game runs silently"), std::string::npos);
@@ -71,8 +72,8 @@ TEST_F(AudioTest, WithoutADeviceTheGameRunsSilentlyAndMusicKeepsPlayingAtVolumeZ
     EXPECT_FALSE(source.isPlaying()) << "a disabled source stops";
 
     engine::LogCapture log;
-    EXPECT_EQ(engine::Audio::get().play("audio/none", 1.0f, false), -1);
-    EXPECT_EQ(engine::Audio::get().play("audio/none", 1.0f, false), -1);
+    EXPECT_EQ(engine::Engine::current().audio().play("audio/none", 1.0f, false), -1);
+    EXPECT_EQ(engine::Engine::current().audio().play("audio/none", 1.0f, false), -1);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"audio/none: sound clip not found"});
 }
 

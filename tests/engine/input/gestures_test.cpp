@@ -17,26 +17,19 @@ struct Heard {
 class GesturesTest : public ::testing::Test {
 protected:
     GesturesTest() {
-        g().reset();
         g().setUiHitTest([this](glm::vec2 p) { return uiArea_ && p.x < 100 && p.y < 100; });
         ids_ = {g().swipeStart.connect([this](const engine::Gesture& e) { heard_.push_back({"start", e.position, e.startPosition}); }),
                 g().swipe.connect([this](const engine::Gesture& e) { heard_.push_back({"swipe", e.position, e.startPosition}); }),
                 g().swipeEnd.connect([this](const engine::Gesture& e) { heard_.push_back({"end", e.position, e.startPosition}); })};
     }
-    ~GesturesTest() override {
-        g().swipeStart.disconnect(ids_[0]);
-        g().swipe.disconnect(ids_[1]);
-        g().swipeEnd.disconnect(ids_[2]);
-        g().setUiHitTest(nullptr);
-        g().reset();
-    }
-    static engine::Gestures& g() { return engine::Gestures::get(); }
+    engine::Gestures& g() { return gestures_; }
     std::vector<std::string> kinds() const {
         std::vector<std::string> out;
         for (const Heard& h : heard_) out.push_back(h.kind);
         return out;
     }
 
+    engine::Gestures gestures_;
     std::vector<Heard> heard_;
     std::array<int, 3> ids_{};
     bool uiArea_ = true;

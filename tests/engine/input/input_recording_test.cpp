@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/input/InputRecording.h"
 #include "support/EngineFixture.h"
@@ -19,18 +20,10 @@ class InputRecordingTest : public EngineFixture {
 protected:
     InputRecordingTest() : dir_(fs::temp_directory_path() / ("bumper_recording_" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
-        engine::Gestures::get().reset();
-        swipes_ = engine::Gestures::get().swipe.connect([this](const engine::Gesture& g) { heard_.push_back(g.position); });
-        starts_ = engine::Gestures::get().swipeStart.connect([this](const engine::Gesture& g) { heard_.push_back(g.position); });
+        engine().gestures().swipe.connect([this](const engine::Gesture& g) { heard_.push_back(g.position); });
+        engine().gestures().swipeStart.connect([this](const engine::Gesture& g) { heard_.push_back(g.position); });
     }
-    ~InputRecordingTest() override {
-        engine::InputFeed::get().setRecorder(nullptr);
-        engine::InputFeed::get().setHeld(false);
-        engine::Gestures::get().swipe.disconnect(swipes_);
-        engine::Gestures::get().swipeStart.disconnect(starts_);
-        engine::Gestures::get().reset();
-        fs::remove_all(dir_);
-    }
+    ~InputRecordingTest() override { fs::remove_all(dir_); }
 
     std::string path(const std::string& name = "run.jsonl") const { return (dir_ / name).string(); }
     std::string write(const std::string& text, const std::string& name = "run.jsonl") const {
@@ -43,7 +36,6 @@ protected:
 
     fs::path dir_;
     std::vector<glm::vec2> heard_;
-    engine::Signal<const engine::Gesture&>::Id swipes_ = 0, starts_ = 0;
 };
 
 TEST_F(InputRecordingTest, ARecordingReadsBackAsItWasWritten) {
@@ -144,7 +136,7 @@ TEST_F(InputRecordingTest, AMissingFileIsNamed) {
 TEST_F(InputRecordingTest, TheFeedStampsEachEventWithTheFrameAndWritesAHeldDirectionOnlyWhenItChanges) {
     std::string error;
     auto writer = engine::RecordingWriter::create(path(), {}, error);
-    engine::InputFeed& feed = engine::InputFeed::get();
+    engine::InputFeed& feed = engine().input();
     feed.setRecorder(writer.get());
     feed.steer({0.0f, 0.0f});  // nothing held yet: nothing changes
     feed.steer({1.0f, 0.0f});
@@ -167,7 +159,7 @@ TEST_F(InputRecordingTest, TheFeedStampsEachEventWithTheFrameAndWritesAHeldDirec
 }
 
 TEST_F(InputRecordingTest, AHeldFeedDropsThePlayersInputAndPassesWhatIsAppliedToIt) {
-    engine::InputFeed& feed = engine::InputFeed::get();
+    engine::InputFeed& feed = engine().input();
     feed.setHeld(true);
     feed.touchDown(0, {0.0f, 0.0f});
     feed.touchMove(0, {50.0f, 0.0f});
@@ -175,7 +167,7 @@ TEST_F(InputRecordingTest, AHeldFeedDropsThePlayersInputAndPassesWhatIsAppliedTo
     EXPECT_TRUE(heard_.empty());
     // The screen is the window's, not the player's: it always passes.
     feed.screen({300.0f, 200.0f});
-    EXPECT_EQ(engine::Gestures::get().steerOrigin, glm::vec2(150.0f, 100.0f));
+    EXPECT_EQ(engine().gestures().steerOrigin, glm::vec2(150.0f, 100.0f));
     feed.steer({0.0f, 0.0f});
     feed.apply(event(0, Kind::TouchDown, {0.0f, 0.0f}));
     feed.apply(event(0, Kind::TouchMove, {50.0f, 0.0f}));
@@ -184,7 +176,8 @@ TEST_F(InputRecordingTest, AHeldFeedDropsThePlayersInputAndPassesWhatIsAppliedTo
 
 TEST_F(InputRecordingTest, AReplayFeedsEachFrameTheEventsRecordedForIt) {
     engine::InputReplay replay({event(0, Kind::TouchDown, {0.0f, 0.0f}), event(0, Kind::TouchMove, {20.0f, 0.0f}),
-                                event(3, Kind::TouchMove, {40.0f, 0.0f})});
+                                event(3, Kind::TouchMove, {40.0f, 0.0f})},
+                               engine().input());
     replay.feed(0);
     EXPECT_EQ(heard_, std::vector<glm::vec2>{glm::vec2(20.0f, 0.0f)});
     replay.feed(1);

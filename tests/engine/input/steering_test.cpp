@@ -23,19 +23,12 @@ struct Heard {
 class SteeringTest : public ::testing::Test {
 protected:
     SteeringTest() {
-        g().reset();
         g().steerOrigin = kOrigin;
         ids_ = {g().swipeStart.connect([this](const engine::Gesture& e) { heard_.push_back({"start", e.position, e.startPosition}); }),
                 g().swipe.connect([this](const engine::Gesture& e) { heard_.push_back({"swipe", e.position, e.startPosition}); }),
                 g().swipeEnd.connect([this](const engine::Gesture& e) { heard_.push_back({"end", e.position, e.startPosition}); })};
     }
-    ~SteeringTest() override {
-        g().swipeStart.disconnect(ids_[0]);
-        g().swipe.disconnect(ids_[1]);
-        g().swipeEnd.disconnect(ids_[2]);
-        g().reset();
-    }
-    static engine::Gestures& g() { return engine::Gestures::get(); }
+    engine::Gestures& g() { return gestures_; }
     // What the platform glue does after each batch of events.
     void pump() { g().steer(input_.direction()); }
     std::vector<std::string> kinds() const {
@@ -47,6 +40,7 @@ protected:
     glm::vec2 lastDirection() const { return glm::normalize(heard_.back().position - heard_.back().start); }
 
     static constexpr glm::vec2 kOrigin{640, 360};
+    engine::Gestures gestures_;
     engine::SteeringInput input_;
     std::vector<Heard> heard_;
     std::array<int, 3> ids_{};

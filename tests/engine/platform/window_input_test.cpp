@@ -13,6 +13,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/widgets/Button.h"
@@ -52,9 +53,9 @@ class WindowInput : public EngineFixture {
 protected:
     WindowInput() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        engine::Gestures::get().reset();
-        engine::UiInput::get().reset();
-        auto& g = engine::Gestures::get();
+        engine::Engine::current().gestures().reset();
+        engine::Engine::current().ui().reset();
+        auto& g = engine::Engine::current().gestures();
         ids_ = {g.swipeStart.connect([this](const engine::Gesture& e) { hear("start", e); }),
                 g.swipe.connect([this](const engine::Gesture& e) { hear("swipe", e); }),
                 g.swipeEnd.connect([this](const engine::Gesture& e) { hear("end", e); })};
@@ -68,7 +69,7 @@ protected:
         steps_ = &root("Steps").addComponent<Steps>();
     }
     ~WindowInput() override {
-        auto& g = engine::Gestures::get();
+        auto& g = engine::Engine::current().gestures();
         g.swipeStart.disconnect(ids_[0]);
         g.swipe.disconnect(ids_[1]);
         g.swipeEnd.disconnect(ids_[2]);

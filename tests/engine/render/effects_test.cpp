@@ -103,7 +103,7 @@ TEST_F(EffectsTest, EffectTemplatesAreDataAndTheirSparksDoNotTouchTheGamesRandom
 }
 
 TEST_F(EffectsTest, TrailKeepsPointsWhileTheyAreYoungerThanItsTime) {
-    engine().setDrawHook([] {});  // as the window's loop does
+    engine().setDrawing(true);  // as the window's loop does
     engine::Node& car = root("car");
     auto& trail = car.addComponent<engine::TrailRenderer>();
     trail.time = 0.2f;
@@ -133,12 +133,12 @@ TEST_F(EffectsTest, TrailLaysPointsOnlyWhileDrawingAndStartsAfreshAfterAGap) {
     };
     drive(5);
     EXPECT_TRUE(trail.points().empty()) << "headless";
-    engine().setDrawHook([] {});
+    engine().setDrawing(true);
     drive(3);
     EXPECT_EQ(trail.points().size(), 3u);
-    engine().setDrawHook(nullptr);
+    engine().setDrawing(false);
     drive(5);
-    engine().setDrawHook([] {});
+    engine().setDrawing(true);
     drive(1);
     ASSERT_EQ(trail.points().size(), 1u) << "no ribbon across the frames that were not drawn";
     EXPECT_EQ(trail.points().back().position, car.position());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"
@@ -45,7 +46,7 @@ void PrintTo(const Drawable& d, std::ostream* os) { *os << d.name; }
 template <class T, class List>
 Drawable drawable(const char* name, List RenderWorld::*list) {
     return {name, [](Node& n) -> Component& { return n.addComponent<T>(); },
-            [list](const Component& c) { return holds(RenderWorld::get().*list, c); }};
+            [list](const Component& c) { return holds(engine::Engine::current().renderWorld().*list, c); }};
 }
 
 class DrawListMembership : public EngineFixture, public ::testing::WithParamInterface<Drawable> {};

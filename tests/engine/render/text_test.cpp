@@ -10,11 +10,10 @@
 namespace {
 
 TEST(Font, HasLatinAndChineseGlyphsAndTellsWhichCharactersItLacks) {
-    auto& font = engine::TextRasterizer::get();
+    engine::TextRasterizer font;
     EXPECT_EQ(codePoints(font.missingGlyphs("Bumper Island 0123456789:!")), "");
     EXPECT_EQ(codePoints(font.missingGlyphs("碰碰车\n开始")), "") << "line breaks aside";
     EXPECT_EQ(codePoints(font.missingGlyphs("a\xF4\x8F\xBF\xBD")), "U+10FFFD ");
-    font.shutdown();
 }
 
 }  // namespace

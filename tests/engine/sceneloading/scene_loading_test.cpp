@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "support/EngineFixture.h"
@@ -27,7 +28,7 @@ using engine::SceneEvents;
 class SceneLoadingTest : public EngineFixture {
 protected:
     SceneLoadingTest() {
-        auto& events = SceneEvents::get();
+        auto& events = engine::Engine::current().sceneEvents();
         ids = {events.loaded.connect([this](engine::Scene& s, LoadSceneMode m) {
                    journal.push_back("loaded " + s.name() + " " + engine::loadSceneModeName(m));
                }),
@@ -37,7 +38,7 @@ protected:
                })};
     }
     ~SceneLoadingTest() override {
-        auto& events = SceneEvents::get();
+        auto& events = engine::Engine::current().sceneEvents();
         events.loaded.disconnect(ids[0]);
         events.unloaded.disconnect(ids[1]);
         events.activeChanged.disconnect(ids[2]);

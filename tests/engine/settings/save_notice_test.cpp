@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/SaveNotice.h"
@@ -25,11 +26,11 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(dir / "data") << "x";
-        Settings::get().open(dir / "data" / Settings::kFileName);
+        engine::Engine::current().settings().open(dir / "data" / Settings::kFileName);
     }
     ~SaveNoticeTest() override {
         notice.reset();
-        Settings::get().reset();
+        engine::Engine::current().settings().reset();
         fs::remove_all(dir);
     }
 
@@ -50,11 +51,11 @@ protected:
 
 TEST_F(SaveNoticeTest, AFailedSaveIsShownOnceForAFewSeconds) {
     EXPECT_EQ(shown(), 0);
-    Settings::get().setInt("PlayerSkin", 2);
-    EXPECT_FALSE(Settings::get().save());
+    engine::Engine::current().settings().setInt("PlayerSkin", 2);
+    EXPECT_FALSE(engine::Engine::current().settings().save());
     EXPECT_EQ(shown(), 1);
-    Settings::get().setInt("PlayerSkin", 3);
-    EXPECT_FALSE(Settings::get().save());
+    engine::Engine::current().settings().setInt("PlayerSkin", 3);
+    EXPECT_FALSE(engine::Engine::current().settings().save());
     frames(10);
     EXPECT_EQ(shown(), 1) << "once, however many saves fail";
     engine().runFor(static_cast<float>(SaveNotice::kSeconds), kFrame);
@@ -63,8 +64,8 @@ TEST_F(SaveNoticeTest, AFailedSaveIsShownOnceForAFewSeconds) {
 
 TEST_F(SaveNoticeTest, ASceneThatReplacesTheOneShowingItShowsItToo) {
     engine().assets().addInline("scenes/Next", R"({"roots": [{"name": "ground"}]})");
-    Settings::get().setInt("PlayerSkin", 2);
-    Settings::get().save();
+    engine::Engine::current().settings().setInt("PlayerSkin", 2);
+    engine::Engine::current().settings().save();
     frames(5);
     engine().scenes().loadSceneAsync("Next", engine::LoadSceneMode::Single);
     frames(1);
@@ -77,8 +78,8 @@ TEST_F(SaveNoticeTest, ASceneThatReplacesTheOneShowingItShowsItToo) {
 }
 
 TEST_F(SaveNoticeTest, TheFontHasItsCharacters) {
-    EXPECT_TRUE(engine::TextRasterizer::get().missingGlyphs(SaveNotice::kText).empty());
-    engine::TextRasterizer::get().shutdown();
+    EXPECT_TRUE(engine::Engine::current().text().missingGlyphs(SaveNotice::kText).empty());
+    engine::Engine::current().text().shutdown();
 }
 
 }  // namespace

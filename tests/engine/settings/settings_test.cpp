@@ -30,13 +30,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / Settings::kFileName;
-        Settings::get().reset();
     }
     ~SettingsTest() override {
-        Settings::get().reset();
-        Settings::get().setAutosaveDelay(std::chrono::milliseconds(1000));
-        Settings::get().setClock([] { return Settings::Clock::now(); });
-        Settings::get().saveFailed.disconnectAll();
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, ec);
         fs::remove_all(dir, ec);
@@ -62,7 +57,7 @@ protected:
 
     fs::path dir;
     fs::path file;
-    Settings& settings = Settings::get();
+    Settings settings;
 };
 
 TEST_F(SettingsTest, AbsentKeysReadAsTheirDefaults) {
@@ -378,7 +373,7 @@ TEST_F(SettingsTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::alarm(30);  // never outlives a test that went away
-            Settings& s = Settings::get();
+            Settings s;
             s.open(stored);
             for (int counter = s.getInt("counter") + 1;; ++counter) {
                 s.setInt("counter", counter);

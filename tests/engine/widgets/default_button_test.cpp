@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
@@ -43,7 +44,7 @@ protected:
         b.onClick.connect([this, name] { clicked_.push_back(name); });
         return b;
     }
-    static engine::UiInput& ui() { return engine::UiInput::get(); }
+    static engine::UiInput& ui() { return engine::Engine::current().ui(); }
 
     std::vector<std::string> clicked_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"
@@ -24,16 +25,14 @@ protected:
         field_ = &f.addComponent<engine::InputField>();
         place(*field_, {300, 60}, {0, -180});
         field_->characterLimit = 5;
-        ui().reset();
         ui().setScreenSize({1280, 720});
     }
-    ~UiInputTest() override { ui().reset(); }
 
     static void place(engine::Widget& w, glm::vec2 size, glm::vec2 pos) {
         w.sizeDelta = size;
         w.anchoredPosition = pos;
     }
-    static engine::UiInput& ui() { return engine::UiInput::get(); }
+    engine::UiInput& ui() { return engine().ui(); }
 
     engine::Node& canvas_;
     engine::Button* button_;
