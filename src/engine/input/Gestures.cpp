@@ -24,11 +24,17 @@ Gesture Gestures::make(glm::vec2 position, int finger) {
 
 void Gestures::touchDown(int finger, glm::vec2 position) {
     if (finger_ >= 0) return;
+    touchDown(finger, position, uiCompatibilityMode && isOverUi_ && isOverUi_(position));
+}
+
+void Gestures::touchDown(int finger, glm::vec2 position, bool overUi) {
+    if (finger_ >= 0) return;
     endSteer();
     finger_ = finger;
     start_ = last_ = lastSent_ = position;
     swiping_ = false;
-    ignored_ = uiCompatibilityMode && isOverUi_ && isOverUi_(position);
+    // Without a hit test the platform asks for no widget check (tests, a bare gesture service).
+    ignored_ = uiCompatibilityMode && isOverUi_ && overUi;
 }
 
 void Gestures::touchMove(int finger, glm::vec2 position) {

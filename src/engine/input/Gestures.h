@@ -51,6 +51,9 @@ public:
     void setUiHitTest(std::function<bool(glm::vec2)> isOverUi) { isOverUi_ = std::move(isOverUi); }
 
     void touchDown(int finger, glm::vec2 position);
+    // A touch whose press the widgets have already tested: `overUi` is their answer, taken in
+    // place of the hit test's so that one press lays the canvases out once.
+    void touchDown(int finger, glm::vec2 position, bool overUi);
     void touchMove(int finger, glm::vec2 position);
     void touchUp(int finger, glm::vec2 position);
     // The held direction, in screen axes (y up); its length does not matter, zero lets go.

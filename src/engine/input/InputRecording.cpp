@@ -303,12 +303,18 @@ void InputFeed::pass(const InputEvent& e) {
     record(e);
     Gestures& gestures = gestures_;
     UiInput& ui = ui_;
+    const std::optional<Press> press = std::exchange(press_, std::nullopt);
     switch (e.kind) {
-        case Kind::TouchDown: gestures.touchDown(e.finger, e.position); break;
+        case Kind::TouchDown:
+            // The window and the autopilot hand a press on to the widgets and then as a touch to
+            // the gestures: the widgets' hit test answers for both.
+            if (press && press->position == e.position) gestures.touchDown(e.finger, e.position, press->overUi);
+            else gestures.touchDown(e.finger, e.position);
+            break;
         case Kind::TouchMove: gestures.touchMove(e.finger, e.position); break;
         case Kind::TouchUp: gestures.touchUp(e.finger, e.position); break;
         case Kind::Steer: gestures.steer(e.position); break;
-        case Kind::PointerDown: ui.pointerDown(e.position); break;
+        case Kind::PointerDown: press_ = Press{e.position, ui.pointerDown(e.position)}; break;
         case Kind::PointerMove: ui.pointerMove(e.position); break;
         case Kind::PointerUp: ui.pointerUp(e.position); break;
         case Kind::Confirm: ui.confirm(); break;

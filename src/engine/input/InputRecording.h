@@ -142,8 +142,15 @@ private:
     void pass(const InputEvent& event);
     void record(const InputEvent& event);
 
+    struct Press {
+        glm::vec2 position;
+        bool overUi;
+    };
+
     Gestures& gestures_;
     UiInput& ui_;
+    // The widgets' answer for the press just handed on, for the touch that comes with it.
+    std::optional<Press> press_;
     bool held_ = false;
     RecordingWriter* recorder_ = nullptr;
     // The held direction and the screen are fed every frame; only their changes are written.

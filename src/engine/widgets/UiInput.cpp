@@ -28,10 +28,15 @@ T* handlerAbove(Node* node) {
 
 }  // namespace
 
+std::vector<LaidOutNode> UiInput::layout(const Canvas& canvas) const {
+    ++canvasLayouts_;
+    return layoutCanvas(canvas, screenSize_);
+}
+
 Node* UiInput::hit(glm::vec2 position) const {
     const std::vector<Canvas*> canvases = Canvas::all();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
-        const std::vector<LaidOutNode> nodes = layoutCanvas(**c, screenSize_);
+        const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
             if (it->node->activeInHierarchy() && it->rect.contains(position) && takesPointers(*it->node)) return it->node;
     }
@@ -86,7 +91,7 @@ void UiInput::submit() { setFocus(nullptr); }
 Button* UiInput::defaultButton() const {
     const std::vector<Canvas*> canvases = Canvas::all();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
-        const std::vector<LaidOutNode> nodes = layoutCanvas(**c, screenSize_);
+        const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
             for (Button* b : it->node->getComponents<Button>())
                 if (b->defaultButton && b->interactable && b->isLive()) return b;
@@ -116,7 +121,7 @@ Rect UiInput::focusedRect() const {
     if (!f) return {};
     Canvas* canvas = Canvas::of(f->node());
     if (!canvas) return {};
-    for (const LaidOutNode& n : layoutCanvas(*canvas, screenSize_))
+    for (const LaidOutNode& n : layout(*canvas))
         if (n.node == &f->node()) return n.rect;
     return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -11,6 +13,7 @@
 namespace engine {
 
 class Button;
+class Canvas;
 class InputField;
 class Node;
 
@@ -55,8 +58,14 @@ public:
     // Forgets presses and focus (tests, scene changes).
     void reset();
 
+    // Canvases laid out so far to find what is under a point (each costs a walk of its tree).
+    std::uint64_t canvasLayouts() const { return canvasLayouts_; }
+
 private:
+    std::vector<LaidOutNode> layout(const Canvas& canvas) const;
+
     glm::vec2 screenSize_{1280.0f, 720.0f};
+    mutable std::uint64_t canvasLayouts_ = 0;
     WeakRef<Button> pressed_;
     WeakRef<InputField> focused_;
 };

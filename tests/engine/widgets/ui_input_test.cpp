@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Gestures.h"
+#include "engine/input/InputRecording.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"
@@ -143,6 +145,32 @@ TEST_F(UiInputTest, AFieldThatGoesAwayDropsTheFocus) {
     frames(1);
     EXPECT_EQ(ui().focused(), nullptr);
     ui().textInput("x");  // nothing to type into, nothing breaks
+}
+
+TEST_F(UiInputTest, APressThroughTheFeedLaysTheCanvasOutOnceForTheWidgetsAndTheGestures) {
+    engine::Gestures& gestures = engine().gestures();
+    gestures.setUiHitTest([this](glm::vec2 p) { return ui().isOverWidget(p); });  // as the window does
+    int swipes = 0;
+    gestures.swipeStart.connect([&swipes](const engine::Gesture&) { ++swipes; });
+    engine::InputFeed& feed = engine().input();
+    struct Case {
+        const char* name;
+        glm::vec2 at;
+        bool onWidget;
+    };
+    for (const Case& c : {Case{"on the button", {640, 360}, true}, Case{"beside it", {100, 600}, false}}) {
+        SCOPED_TRACE(c.name);
+        swipes = 0;
+        const std::uint64_t before = ui().canvasLayouts();
+        // The window's order: the press to the widgets, then the touch to the gestures.
+        feed.pointerDown(c.at);
+        feed.touchDown(0, c.at);
+        EXPECT_EQ(ui().canvasLayouts() - before, 1u);
+        feed.touchMove(0, c.at + glm::vec2(50, 0));
+        EXPECT_EQ(swipes, c.onWidget ? 0 : 1) << "a touch that begins on a widget is the UI's";
+        feed.pointerUp(c.at);
+        feed.touchUp(0, c.at);
+    }
 }
 
 }  // namespace
