@@ -16,7 +16,7 @@ Camera* Camera::main() {
     const auto& cameras = Engine::current().renderWorld().cameras;
     for (Camera* c : cameras)
         if (c->node().compareTag("MainCamera")) return c;
-    return cameras.empty() ? nullptr : cameras.items().front();
+    return cameras.front();
 }
 
 glm::mat4 Camera::viewMatrix() const {

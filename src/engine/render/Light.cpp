@@ -9,8 +9,7 @@
 namespace engine {
 
 Light* Light::main() {
-    const auto& lights = Engine::current().renderWorld().lights;
-    return lights.empty() ? nullptr : lights.items().front();
+    return Engine::current().renderWorld().lights.front();
 }
 
 glm::vec3 Light::direction() const { return node().rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }

@@ -1,5 +1,7 @@
 #include "engine/render/RenderWorld.h"
 
+#include <algorithm>
+
 #include "engine/core/Node.h"
 
 namespace engine {

@@ -140,4 +140,24 @@ TEST_F(RenderWorldTest, RenderersOfOneMeshShareItAndAChangedMeshIsMadeAgain) {
     EXPECT_EQ(log.errors().size(), 1u);
 }
 
+// The picture follows the lists' order (the first camera is the main one when none is tagged,
+// effects blend in list order), so leaving keeps the others where they were, through the holes
+// left and their closing up.
+TEST_F(RenderWorldTest, ADrawListKeepsTheOrderOfComingToLifeAsComponentsLeave) {
+    std::vector<engine::Camera*> cams;
+    for (int i = 0; i < 6; ++i) cams.push_back(&root("cam" + std::to_string(i)).addComponent<engine::Camera>());
+    const engine::DrawList<engine::Camera>& list = engine().renderWorld().cameras;
+    const auto order = [&] { return std::vector<engine::Camera*>(list.begin(), list.end()); };
+    for (int i : {0, 2, 3}) cams[i]->setEnabled(false);
+    EXPECT_EQ(order(), (std::vector<engine::Camera*>{cams[1], cams[4], cams[5]}));
+    EXPECT_EQ(engine::Camera::main(), cams[1]);
+    cams[0]->setEnabled(true);
+    EXPECT_EQ(order(), (std::vector<engine::Camera*>{cams[1], cams[4], cams[5], cams[0]})) << "back last";
+    for (engine::Camera* c : cams) c->setEnabled(false);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.front(), nullptr);
+    cams[5]->setEnabled(true);
+    EXPECT_EQ(order(), std::vector<engine::Camera*>{cams[5]});
+}
+
 }  // namespace
