@@ -19,7 +19,7 @@ class InputFeed;
 class Platform;
 class PhysicsWorld;
 class RenderWorld;
-class SceneEvents;
+struct SceneEvents;
 class SceneManager;
 class Settings;
 class TextRasterizer;
