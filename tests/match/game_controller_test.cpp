@@ -29,8 +29,10 @@ TEST_F(GameControllerTest, StartsWithTheTuningDefaultsAndTheStoredLevel) {
     EXPECT_FLOAT_EQ(gc().originalSpeed, 1.5f);
     EXPECT_EQ(gc().enemyCout, 11);
 
-    GameController::resetInstanceForTests();
-    engine::Engine::current().settings().setInt("PLAYER_LEVEL", 17);
+    // The next run, with a level stored: its own object reads it.
+    shutdownEngine();
+    engine::Engine next;
+    next.settings().setInt("PLAYER_LEVEL", 17);
     EXPECT_EQ(gc().playerLevel, 17);
     EXPECT_EQ(&gc(), &GameController::instance());
 }

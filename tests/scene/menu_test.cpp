@@ -104,16 +104,15 @@ TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
     std::filesystem::remove_all(dir);
 }
 
-using StoredLevel = MatchFixture;
-
-TEST_F(StoredLevel, OutsideTheTiersIsClampedWhenRead) {
+TEST(StoredLevel, OutsideTheTiersIsClampedWhenRead) {
     struct Case {
         int stored;
         int level;
     };
     for (const Case c : {Case{99, 35}, Case{0, 1}, Case{-4, 1}, Case{17, 17}}) {
-        engine::Engine::current().settings().setInt("PLAYER_LEVEL", c.stored);
-        GameController::resetInstanceForTests();
+        // A run that starts with this level stored.
+        engine::Engine run;
+        run.settings().setInt("PLAYER_LEVEL", c.stored);
         engine::LogCapture capture;
         EXPECT_EQ(GameController::instance().playerLevel, c.level);
         EXPECT_EQ(capture.errors().size(), c.stored == c.level ? 0u : 1u) << c.stored;
