@@ -41,21 +41,16 @@ MeshPass::~MeshPass() {
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteBuffers(1, &instanceBuffer_);
     for (const auto& pair : meshPrograms_)
-        for (GLuint p : pair) glDeleteProgram(p);
-    glDeleteProgram(depthProgram_);
+        for (const Program& p : pair) glDeleteProgram(p.id);
+    glDeleteProgram(depthProgram_.id);
 }
 
 bool MeshPass::init() {
-    bool ok = true;
-    for (int textured = 0; textured < 2; ++textured)
-        for (int withShadows = 0; withShadows < 2; ++withShadows) {
-            const std::string defines =
-                "#define TEXTURED " + std::to_string(textured) + "\n#define SHADOWS " + std::to_string(withShadows) + "\n";
-            const std::string fragment = "#version 330 core\n" + defines + shaders::kMeshFragmentBody;
-            ok = (meshPrograms_[textured][withShadows] = shaders::build(shaders::kMeshVertex, fragment.c_str(), "mesh")) && ok;
-        }
-    depthProgram_ = shaders::build(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
-    if (!ok || !depthProgram_) return false;
+    // One mesh shader now, so that a context that cannot build them is found before the first
+    // frame; the depth shader too, which every scene with a sun draws with.
+    depthProgram_.tried = true;
+    depthProgram_.id = shaders::build(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
+    if (!buildMeshProgram(false, true) || !depthProgram_.id) return false;
     glGenBuffers(1, &instanceBuffer_);
 
     glGenTextures(1, &shadowTexture_);
@@ -82,6 +77,38 @@ bool MeshPass::init() {
         glDeleteFramebuffers(1, &fbo);
     }
     return true;
+}
+
+unsigned MeshPass::buildMeshProgram(bool textured, bool shadows) {
+    Program& program = meshPrograms_[textured ? 1 : 0][shadows ? 1 : 0];
+    if (program.tried) return program.id;
+    program.tried = true;
+    const std::string fragment = std::string("#version 330 core\n#define TEXTURED ") + (textured ? "1" : "0") +
+                                 "\n#define SHADOWS " + (shadows ? "1" : "0") + "\n" + shaders::kMeshFragmentBody;
+    program.id = shaders::build(shaders::kMeshVertex, fragment.c_str(), "mesh");
+    if (program.id) {
+        glUseProgram(program.id);
+        glUniform1i(glGetUniformLocation(program.id, "uTex"), 0);
+        glUniform1i(glGetUniformLocation(program.id, "uShadowMap"), 1);
+    }
+    return program.id;
+}
+
+unsigned MeshPass::useMeshProgram(bool textured, bool shadows) {
+    const GLuint p = buildMeshProgram(textured, shadows);
+    if (!p) return 0;
+    glUseProgram(p);
+    Program& program = meshPrograms_[textured ? 1 : 0][shadows ? 1 : 0];
+    if (program.uniformsFor != draws_) {
+        program.uniformsFor = draws_;
+        const Uniforms& u = uniforms_;
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(u.viewProj));
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(u.lightViewProj));
+        glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(u.lightDir));
+        glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(u.lightColor));
+        glUniform3fv(glGetUniformLocation(p, "uAmbient"), 1, glm::value_ptr(u.ambient));
+    }
+    return p;
 }
 
 const MeshPass::GpuMesh* MeshPass::upload(const std::shared_ptr<const MeshData>& data) {
@@ -208,6 +235,7 @@ void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Instance)), data.data(), GL_STREAM_DRAW);
     int programState = -1;
+    bool haveProgram = true;
     std::size_t at = 0;
     for (std::size_t i = 0; i < items.size();) {
         std::size_t j = i;
@@ -216,21 +244,24 @@ void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass
             if (!depthOnly || items[j].castShadows) ++count;
             ++j;
         }
-        if (count > 0) {
+        if (!depthOnly && count > 0) {
+            const bool textured = items[i].texture != context.white, shadowed = shadows && items[i].receiveShadows;
+            const int wanted = (textured ? 2 : 0) + (shadowed ? 1 : 0);
+            if (wanted != programState) haveProgram = useMeshProgram(textured, shadowed) != 0;
+            programState = wanted;
+        }
+        if (count > 0 && (depthOnly || haveProgram)) {
             bindInstances(*items[i].mesh, at);
             if (!depthOnly) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, items[i].texture);
-                const int wanted = (items[i].texture != context.white ? 2 : 0) + (shadows && items[i].receiveShadows ? 1 : 0);
-                if (wanted != programState) glUseProgram(meshPrograms_[wanted / 2][wanted % 2]);
-                programState = wanted;
             }
             glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
             if (context.capture) record(items[i], pass, viewProj, data, at, count, *context.capture);
             ++context.stats.drawCalls;
             context.stats.triangles += items[i].mesh->indexCount / 3 * static_cast<int>(count);
-            at += count;
         }
+        at += count;
         i = j;
     }
     glBindVertexArray(0);
@@ -261,8 +292,8 @@ void MeshPass::drawShadowMap(const glm::mat4& lightViewProj, DrawContext& contex
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUseProgram(depthProgram_.id);
+    glUniformMatrix4fv(glGetUniformLocation(depthProgram_.id, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
     // Front faces culled: the far side of a mesh casts, which keeps its lit side free of acne.
     // The light's view is not mirrored, unlike the camera's.
     glFrontFace(GL_CCW);
@@ -282,17 +313,9 @@ void MeshPass::draw(const glm::mat4& viewProj, const glm::mat4& lightViewProj, c
     const glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1.0f, -0.4f));
     const glm::vec3 color = light ? light->color * light->intensity : glm::vec3(1.0f);
     const glm::vec3 ambient = light ? light->ambient : glm::vec3(0.4f);
-    for (const auto& pair : meshPrograms_)
-        for (GLuint p : pair) {
-            glUseProgram(p);
-            glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            glUniform3fv(glGetUniformLocation(p, "uLightDir"), 1, glm::value_ptr(dir));
-            glUniform3fv(glGetUniformLocation(p, "uLightColor"), 1, glm::value_ptr(color));
-            glUniform3fv(glGetUniformLocation(p, "uAmbient"), 1, glm::value_ptr(ambient));
-            glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-            glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
-        }
+    // The shaders take these as they are first used in this draw.
+    ++draws_;
+    uniforms_ = {viewProj, lightViewProj, dir, color, ambient};
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     // Blending reads back every pixel, which software GL pays for in full: opaque ones go without.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,8 +29,8 @@ public:
     MeshPass(const MeshPass&) = delete;
     MeshPass& operator=(const MeshPass&) = delete;
 
-    // Compiles the shaders and makes the shadow map; false (after one error line) when the
-    // shaders do not build. Without a shadow map (one line) meshes are drawn without shadows.
+    // Compiles one mesh shader and makes the shadow map; false (after one error line) when the
+    // shader does not build. Without a shadow map (one line) meshes are drawn without shadows.
     bool init();
     bool hasShadowMap() const { return shadowFbo_ != 0; }
 
@@ -74,9 +75,28 @@ private:
     void drawItems(const std::vector<Item>& items, FrameCapture::Pass pass, const glm::mat4& viewProj, bool shadows,
                    DrawContext& context);
 
-    // The mesh shader by [textured][shadows].
-    unsigned meshPrograms_[2][2] = {{0, 0}, {0, 0}};
-    unsigned depthProgram_ = 0;
+    // A shader compiled the first time something is drawn with it: software GL takes a while
+    // over each, and a frame needs only some of them. One that does not build is not tried again.
+    struct Program {
+        unsigned id = 0;
+        bool tried = false;
+        std::uint64_t uniformsFor = 0;  // the draw whose views and light it was last given
+    };
+    // What each mesh shader is given, once per draw, before its first call.
+    struct Uniforms {
+        glm::mat4 viewProj, lightViewProj;
+        glm::vec3 lightDir, lightColor, ambient;
+    };
+
+    // The mesh shader by textured and shadows, built if need be and in use with this draw's
+    // uniforms; 0 when it does not build.
+    unsigned useMeshProgram(bool textured, bool shadows);
+    unsigned buildMeshProgram(bool textured, bool shadows);
+
+    Program meshPrograms_[2][2];
+    Program depthProgram_;
+    Uniforms uniforms_{};
+    std::uint64_t draws_ = 0;
     unsigned instanceBuffer_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
     std::unordered_map<const MeshData*, GpuMesh> meshes_;

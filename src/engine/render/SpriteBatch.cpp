@@ -14,17 +14,13 @@ namespace engine {
 SpriteBatch::~SpriteBatch() {
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    for (GLuint p : programs_) glDeleteProgram(p);
+    for (const Program& p : programs_) glDeleteProgram(p.id);
 }
 
 bool SpriteBatch::init(unsigned white) {
     white_ = white;
-    bool ok = true;
-    for (int fill = 0; fill < kFills; ++fill) {
-        const std::string fragment = "#version 330 core\n#define KIND " + std::to_string(fill) + "\n" + shaders::kSpriteFragmentBody;
-        ok = (programs_[fill] = shaders::build(shaders::kSpriteVertex, fragment.c_str(), "sprite")) && ok;
-    }
-    if (!ok) return false;
+    // Every canvas draws pictures; the other fills wait for their first quad.
+    if (!build(Fill::Picture)) return false;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -38,6 +34,32 @@ bool SpriteBatch::init(unsigned white) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
     return true;
+}
+
+unsigned SpriteBatch::build(Fill fill) {
+    Program& program = programs_[static_cast<int>(fill)];
+    if (program.tried) return program.id;
+    program.tried = true;
+    const std::string fragment = "#version 330 core\n#define KIND " + std::to_string(static_cast<int>(fill)) + "\n" +
+                                 shaders::kSpriteFragmentBody;
+    program.id = shaders::build(shaders::kSpriteVertex, fragment.c_str(), "sprite");
+    if (program.id) {
+        glUseProgram(program.id);
+        glUniform1i(glGetUniformLocation(program.id, "uTex"), 0);
+    }
+    return program.id;
+}
+
+unsigned SpriteBatch::use(Fill fill, const glm::mat4& viewProj) {
+    const GLuint p = build(fill);
+    if (!p) return 0;
+    glUseProgram(p);
+    Program& program = programs_[static_cast<int>(fill)];
+    if (program.viewFor != flushes_) {
+        program.viewFor = flushes_;
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    }
+    return p;
 }
 
 void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
@@ -54,19 +76,20 @@ void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec
 void SpriteBatch::flush(const glm::mat4& viewProj, FrameCapture::Pass pass, DrawContext& context) {
     if (vertices_.empty()) return;
     if (context.capture) record(viewProj, pass, *context.capture);
-    for (GLuint p : programs_) {
-        glUseProgram(p);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-    }
+    ++flushes_;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     int fill = -1;
+    bool haveProgram = false;
     GLuint texture = 0;
     for (const Run& run : runs_) {
-        if (static_cast<int>(run.fill) != fill) glUseProgram(programs_[fill = static_cast<int>(run.fill)]);
+        if (static_cast<int>(run.fill) != fill) {
+            fill = static_cast<int>(run.fill);
+            haveProgram = use(run.fill, viewProj) != 0;
+        }
+        if (!haveProgram) continue;
         if (run.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = run.texture);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
         ++context.stats.drawCalls;

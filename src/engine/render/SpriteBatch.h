@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -23,7 +24,8 @@ public:
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-    // `white` is the plain picture: quads with it are filled with their colour alone.
+    // `white` is the plain picture: quads with it are filled with their colour alone. Compiles
+    // the shader of pictures; false (after one error line) when it does not build.
     bool init(unsigned white);
     // Corners in order around the quad; uvMin goes to the first corner, uvMax to the third.
     void quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
@@ -33,9 +35,15 @@ public:
     void flush(const glm::mat4& viewProj, FrameCapture::Pass pass, DrawContext& context);
 
 private:
-    // The sprite shader is compiled once for each fill.
+    // The sprite shader is compiled once for each fill, the first time a quad is drawn with it:
+    // software GL takes a while over each, and a frame needs only some of them.
     enum class Fill { Plain, Picture, Spot };
     static constexpr int kFills = 3;
+    struct Program {
+        unsigned id = 0;
+        bool tried = false;         // one that does not build is not tried again
+        std::uint64_t viewFor = 0;  // the flush whose view it was last given
+    };
 
     struct Vertex {
         glm::vec3 pos;
@@ -50,11 +58,15 @@ private:
         int count;
     };
 
+    unsigned build(Fill fill);
+    // The fill's shader, built if need be and in use with this flush's view; 0 when it does not build.
+    unsigned use(Fill fill, const glm::mat4& viewProj);
     void record(const glm::mat4& viewProj, FrameCapture::Pass pass, FrameCapture& capture) const;
 
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
-    unsigned programs_[kFills] = {0, 0, 0};
+    Program programs_[kFills];
+    std::uint64_t flushes_ = 0;
     unsigned vao_ = 0, vbo_ = 0;
     unsigned white_ = 0;
 };

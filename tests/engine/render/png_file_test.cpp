@@ -16,7 +16,8 @@ engine::Picture gradient(int width, int height, std::uint8_t alpha) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
-                                         static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(x == 1 && y == 2 ? alpha : 255)});
+                                         static_cast<std::uint8_t>(x * y),
+                                         static_cast<std::uint8_t>(x == 1 && y == 2 ? alpha : 255)});
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/widgets/Image.h"
 #include "support/OffscreenRender.h"
 
 namespace {
@@ -60,6 +61,41 @@ TEST_F(OffscreenRender, TheSunCastsShadowsOnMeshesThatReceiveThem) {
     frames(1);
     shoot();
     EXPECT_NEAR(brightness({0, 0, 2}), brightness({0, 0, -3}), 6);
+}
+
+// Each shader is built the first time something is drawn with it, in the middle of a frame: it
+// must be given that frame's view, and each later frame's. The box and the panel in the world
+// come into a scene whose first frames drew a plain box alone.
+TEST_F(OffscreenRender, ShadersFirstNeededLateDrawWithTheViewOfEachFrame) {
+    engine::Node& cam = root("camera");
+    cam.setTag("MainCamera");
+    cam.setLocalPosition({0, 0, -6});
+    cam.addComponent<engine::Camera>();
+    root("plain").addComponent<engine::MeshRenderer>().node().setLocalPosition({-1.5f, 0, 0});
+    frames(2);
+    engine::Node& textured = root("textured");
+    textured.setLocalPosition({1.5f, 0, 0});
+    textured.addComponent<engine::MeshRenderer>().materials.front().mainTexture = "art/Textures/car1";
+    engine::Node& panel = root("panel");
+    panel.setLocalPosition({0, 1.5f, 0});
+    panel.addComponent<engine::Image>().color = {0, 0, 1, 1};
+    const auto drawn = [&](glm::ivec2 p) {
+        const Rgb c = at(p.x, p.y), sky = at(2, 2);
+        return std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b) > 30;
+    };
+    frames(1);
+    shoot();
+    const glm::ivec2 boxWas = project({1.5f, 0, 0}), panelWas = project({0, 1.5f, 0});
+    EXPECT_TRUE(drawn(boxWas)) << "the textured box, on its shader's first frame";
+    EXPECT_TRUE(drawn(panelWas)) << "the panel, on its shader's first frame";
+    // The view moves right: both go left, by more than their size.
+    cam.setLocalPosition({1.5f, 0, -6});
+    frames(1);
+    shoot();
+    EXPECT_TRUE(drawn(project({1.5f, 0, 0})));
+    EXPECT_FALSE(drawn(boxWas)) << "the textured box drawn with the last frame's view";
+    EXPECT_TRUE(drawn(project({0, 1.5f, 0})));
+    EXPECT_FALSE(drawn(panelWas)) << "the panel drawn with the last frame's view";
 }
 
 }  // namespace
