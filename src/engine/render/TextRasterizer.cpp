@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -40,15 +41,24 @@ TextAlign parseTextAlign(const std::string& name) {
 
 struct TextRasterizer::Impl {
     std::string path;
-    std::map<int, TTF_Font*> fonts;
+    // One open font for every size: each open face of the CJK font holds about 2 MB (its tables,
+    // the hinter's data), and the game draws its texts at half a dozen sizes.
+    TTF_Font* face = nullptr;
+    int size = 0;
+    // Sizes of the texts measured lately, by size and text: the canvas measures its texts every
+    // frame, and a change of size empties SDL_ttf's glyph cache.
+    std::unordered_map<std::string, glm::ivec2> measured;
 
     TTF_Font* font(int px) {
         px = std::clamp(px, kMinPixels, kMaxPixels);
-        if (auto it = fonts.find(px); it != fonts.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
-        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        fonts[px] = f;
-        return f;
+        if (!face) {
+            face = TTF_OpenFontIndex(path.c_str(), px, 0);
+            if (!face) return nullptr;
+            TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+            size = px;
+        }
+        if (px != size && TTF_SetFontSize(face, px) == 0) size = px;
+        return px == size ? face : nullptr;
     }
 };
 
@@ -99,16 +109,20 @@ std::u32string TextRasterizer::missingGlyphs(const std::string& text) {
 
 glm::ivec2 TextRasterizer::measure(const std::string& text, int pixelSize) {
     if (text.empty() || !available()) return {0, 0};
+    constexpr std::size_t kMostMeasured = 1024;  // a clock's texts come and go
+    std::string key = std::to_string(pixelSize) + '|' + text;
+    if (auto it = impl_->measured.find(key); it != impl_->measured.end()) return it->second;
     TTF_Font* font = impl_->font(pixelSize);
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return {0, 0};
+    if (impl_->measured.size() >= kMostMeasured) impl_->measured.clear();
+    impl_->measured.emplace(std::move(key), glm::ivec2(w, h));
     return {w, h};
 }
 
 void TextRasterizer::shutdown() {
     if (!impl_) return;
-    for (auto& [px, f] : impl_->fonts)
-        if (f) TTF_CloseFont(f);
+    if (impl_->face) TTF_CloseFont(impl_->face);
     delete impl_;
     impl_ = nullptr;
     failed_ = false;
