@@ -411,5 +411,5 @@ void BM_MatchSceneFrame(benchmark::State& state) {
 
 }  // namespace
 
-// Five matches of one seed, 120 frames each, per run.
-BENCHMARK(BM_MatchSceneFrame)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Ten matches of one seed, 120 frames each, per run: enough frames for a steady 99th percentile.
+BENCHMARK(BM_MatchSceneFrame)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
