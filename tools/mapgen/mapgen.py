@@ -29,6 +29,8 @@ LANDSCAPE_SPACING = 1.5  # landscape markers from every other marker
 ZONE_INSET = 0.3        # a zone's square from the edge
 EDGE_THICKNESS = 0.3
 PLATEAU_LIFT = 0.06     # drawn only; too low for a car to notice
+GROUND_HEIGHT = 0.35
+GROUND_TAPER = 0.97
 
 
 # ---------------------------------------------------------------- geometry
@@ -162,6 +164,101 @@ def star_outline(sdf, n, centre=(0.0, 0.0), reach=14.0):
 
 def circle_sdf(c, r):
     return lambda p: math.hypot(p[0] - c[0], p[1] - c[1]) - r
+
+
+def cross(o, a, b):
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+
+
+def triangulate(poly):
+    """Ear clipping of a simple counter-clockwise polygon, cutting the ear with the shortest new
+    edge first, so that narrow bands are cut straight across: triangles as index triples."""
+    left = list(range(len(poly)))
+    tris = []
+    while len(left) > 3:
+        n = len(left)
+        best = None
+        for i in range(n):
+            ia, ib, ic = left[i - 1], left[i], left[(i + 1) % n]
+            a, b, c = poly[ia], poly[ib], poly[ic]
+            if cross(a, b, c) <= 0:
+                continue
+            if any(j not in (ia, ib, ic) and cross(a, b, poly[j]) >= 0 and cross(b, c, poly[j]) >= 0 and
+                   cross(c, a, poly[j]) >= 0 for j in left):
+                continue
+            d = math.dist(a, c)
+            if best is None or d < best[0] - 1e-9:
+                best = (d, i)
+        if best is None:
+            sys.exit("mapgen: an outline could not be triangulated")
+        i = best[1]
+        tris.append([left[i - 1], left[i], left[(i + 1) % n]])
+        del left[i]
+    tris.append(left)
+    return tris
+
+
+def convex(poly, piece):
+    n = len(piece)
+    return all(cross(poly[piece[k - 1]], poly[piece[k]], poly[piece[(k + 1) % n]]) > -1e-9 for k in range(n))
+
+
+def merged(p, q):
+    """The union of two index polygons (counter-clockwise) that share one edge, or None."""
+    for i in range(len(p)):
+        a, b = p[i], p[(i + 1) % len(p)]
+        for j in range(len(q)):
+            if q[j] == b and q[(j + 1) % len(q)] == a:
+                # Round p from b to a, then round q from a to b, each without the shared edge.
+                rest_p = [p[(i + 1 + k) % len(p)] for k in range(len(p))]
+                rest_q = [q[(j + 1 + k) % len(q)] for k in range(len(q))]
+                return rest_p[:-1] + rest_q[:-1]
+    return None
+
+
+def convex_pieces(poly, most=8):
+    """Splits a simple counter-clockwise polygon into convex pieces of at most `most` corners:
+    triangles from ear clipping, joined across their diagonals while the union stays convex, and
+    pieces with more corners halved. Islands collide as these pieces, which Bullet tests far
+    faster than the outline's triangles."""
+    pieces = triangulate(poly)
+    joined = True
+    while joined:
+        joined = False
+        # Largest pieces first, so that slivers join something round rather than each other.
+        order = sorted(range(len(pieces)), key=lambda k: -polygon_area(poly, pieces[k]))
+        for x in order:
+            for y in order:
+                if x == y or not pieces[x] or not pieces[y]:
+                    continue
+                m = merged(pieces[x], pieces[y])
+                if m and convex(poly, m):
+                    pieces[x], pieces[y] = m, []
+                    joined = True
+        pieces = [p for p in pieces if p]
+    out = []
+
+    def halve(piece):
+        if len(piece) <= most:
+            out.append(piece)
+            return
+        # The shortest cut between corners half way round from each other.
+        n = len(piece)
+        i = min(range(n), key=lambda k: math.dist(poly[piece[k]], poly[piece[(k + n // 2) % n]]))
+        j = (i + n // 2) % n
+        first = [piece[(i + k) % n] for k in range((j - i) % n + 1)]
+        second = [piece[(j + k) % n] for k in range((i - j) % n + 1)]
+        halve(first)
+        halve(second)
+
+    for piece in pieces:
+        halve(piece)
+    return out
+
+
+def polygon_area(poly, piece):
+    pts = [poly[k] for k in piece]
+    return signed_area(pts)
 
 
 # ---------------------------------------------------------------- the eleven shapes
@@ -395,6 +492,20 @@ def marker(name, p):
     return {"name": name, "position": [r2(p[0]), 0, r2(p[1])]}
 
 
+def ground_pieces(poly):
+    """The ground's solid as convex prisms: each piece of the outline at the top, and under it the
+    same piece of the outline tapered towards its centre, as the island mesh tapers."""
+    cx = sum(p[0] for p in poly) / len(poly)
+    cz = sum(p[1] for p in poly) / len(poly)
+    out = []
+    for piece in convex_pieces(poly):
+        top = [[poly[k][0], 0, poly[k][1]] for k in piece]
+        bottom = [[round(cx + (poly[k][0] - cx) * GROUND_TAPER, 6), -GROUND_HEIGHT,
+                   round(cz + (poly[k][1] - cz) * GROUND_TAPER, 6)] for k in piece]
+        out.append(top + bottom)
+    return out
+
+
 def map_template(index, spec):
     name, tint, zones = f"map{index}", spec.tint, spec.zones
     poly = ccw(spec.shape())
@@ -426,8 +537,9 @@ def map_template(index, spec):
             "name": "ground",
             "layer": "ground",
             "components": [
-                renderer("island", {"outline": outline, "height": 0.35, "bottomScale": 0.97}, tint, False),
-                {"type": "MeshCollider", "friction": 0},
+                renderer("island", {"outline": outline, "height": GROUND_HEIGHT, "bottomScale": GROUND_TAPER}, tint,
+                         False),
+                {"type": "MeshCollider", "friction": 0, "pieces": ground_pieces(poly)},
             ],
             "children": ground_children,
         },

@@ -153,10 +153,16 @@ void MeshCollider::setConvex(bool convex) {
     shapeChanged();
 }
 
+void MeshCollider::setPieces(nlohmann::json pieces) {
+    pieces_ = std::move(pieces);
+    shapeChanged();
+}
+
 ShapeDesc MeshCollider::shape() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Mesh;
     d.convex = convex_;
+    if (!pieces_.empty()) d.pieces = &pieces_;
     d.mesh = mesh_;
     d.meshParams = &meshParams_;
     if (mesh_.empty())
@@ -172,6 +178,7 @@ void MeshCollider::reflect(Fields& f) {
     f.field("mesh", mesh_);
     f.field("meshParams", meshParams_);
     f.field("convex", convex_);
+    f.field("pieces", pieces_);
 }
 
 }  // namespace engine

@@ -24,6 +24,8 @@ struct ShapeDesc {
     std::string mesh;           // mesh: a generated mesh by name with its parameters
     const nlohmann::json* meshParams = nullptr;
     bool convex = false;        // mesh: use its convex hull (needed for moving bodies and triggers)
+    // Mesh: convex pieces, each a list of points [x, y, z], whose union stands for the mesh.
+    const nlohmann::json* pieces = nullptr;
 };
 
 // A collision shape on a node. It follows the node: moving, turning and scaling the node moves
@@ -135,6 +137,10 @@ public:
 // Triangles of a generated mesh (engine::generateMesh), named with its parameters; without a
 // name it takes the mesh of the node's MeshRenderer. A mesh that moves with a body, or that is
 // a trigger, collides as its convex hull.
+//
+// A solid that is the union of a few convex pieces can give them instead (`pieces`, each the
+// hull of its points in the node's space): a sphere is tested against a convex piece far faster
+// than against the triangles of the same solid.
 class MeshCollider : public Collider {
 public:
     const std::string& mesh() const { return mesh_; }
@@ -142,6 +148,8 @@ public:
     void setMesh(std::string mesh, nlohmann::json params);
     bool convex() const { return convex_; }
     void setConvex(bool convex);
+    const nlohmann::json& pieces() const { return pieces_; }
+    void setPieces(nlohmann::json pieces);
     ShapeDesc shape() const override;
     void reflect(Fields& fields) override;
 
@@ -149,6 +157,7 @@ private:
     std::string mesh_;
     nlohmann::json meshParams_ = nlohmann::json::object();
     bool convex_ = false;
+    nlohmann::json pieces_ = nlohmann::json::array();
 };
 
 }  // namespace engine

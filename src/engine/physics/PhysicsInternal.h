@@ -13,6 +13,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/physics/ConvexPiece.h"
+
 namespace engine {
 
 class Collider;
@@ -33,12 +35,13 @@ struct Pose {
 };
 Pose worldPose(const Node& node);
 
-// The triangles of one generated mesh, shared by every collider that uses it.
+// The triangles of one generated mesh, or its convex pieces, shared by every collider that uses it.
 struct MeshShapeData {
     std::vector<btScalar> vertices;  // x, y, z per vertex
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
+    std::vector<std::vector<btScalar>> pieces;  // x, y, z per point of each piece; empty: triangles
 };
 
 // One collider in the world.
@@ -49,6 +52,7 @@ struct ColliderEntry {
     RigidBody* body = nullptr;  // set when this collider is the shape of its node's body
     std::shared_ptr<MeshShapeData> mesh;
     std::unique_ptr<btCollisionShape> shape;  // null when the shape could not be built
+    std::vector<std::unique_ptr<ConvexPiece>> pieces;  // the children, when shape is their compound
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid = nullptr;  // object, when it is a body
     Pose pose;                     // the node's pose when the object was last placed

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
@@ -45,6 +46,27 @@ float maxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
 // Shapes of zero size upset the solver; a collider scaled to nothing stays a speck.
 constexpr float kMinExtent = 1e-4f;
 
+bool readPieces(const nlohmann::json& data, std::vector<std::vector<btScalar>>& pieces) {
+    if (!data.is_array()) return false;
+    for (const auto& piece : data) {
+        if (!piece.is_array() || piece.empty()) return false;
+        std::vector<btScalar>& points = pieces.emplace_back();
+        for (const auto& p : piece) {
+            if (!p.is_array() || p.size() != 3) return false;
+            for (const auto& x : p) {
+                if (!x.is_number() || !std::isfinite(x.get<double>())) return false;
+                points.push_back(x.get<btScalar>());
+            }
+        }
+    }
+    return !pieces.empty();
+}
+
+std::unique_ptr<btConvexHullShape> hullOf(const std::vector<btScalar>& points) {
+    return std::make_unique<btConvexHullShape>(points.data(), static_cast<int>(points.size() / 3),
+                                               static_cast<int>(3 * sizeof(btScalar)));
+}
+
 // Calls one hook on every live behaviour of a node. The hook may deactivate or destroy things,
 // so the node and the list are checked again before each call.
 template <class Hook>
@@ -78,7 +100,13 @@ struct LayerRay final : btCollisionWorld::ClosestRayResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ColliderEntry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return e && ((mask_ >> e->layer) & 1u);
+        if (!e || !((mask_ >> e->layer) & 1u)) return false;
+        // Bullet casts against a convex shape to a centimetre; pieces are cut exactly, afterwards.
+        if (!e->pieces.empty()) {
+            pieceSolids.push_back(e);
+            return false;
+        }
+        return true;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -88,8 +116,51 @@ struct LayerRay final : btCollisionWorld::ClosestRayResultCallback {
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
+    // Solids of convex pieces that the line's box meets.
+    mutable std::vector<const ColliderEntry*> pieceSolids;
+
 private:
     std::uint32_t mask_;
+};
+
+// Where the line first enters a solid of convex pieces beyond the start, before `nearest`.
+std::optional<LineHit> cutPieces(const ColliderEntry& e, const btVector3& from, const btVector3& to, btScalar nearest) {
+    const btTransform& place = e.object->getWorldTransform();
+    const btVector3 localFrom = place.invXform(from), localTo = place.invXform(to);
+    btScalar best = nearest;
+    btVector3 normal(0, 1, 0);
+    for (const auto& piece : e.pieces) {
+        btVector3 n;
+        const btScalar t = piece->entry(localFrom, localTo, n);
+        if (t > 0 && t < best) {
+            best = t;
+            normal = n;
+        }
+    }
+    if (best >= nearest) return std::nullopt;
+    return LineHit{e.collider, toGlm(from.lerp(to, best)), toGlm(place.getBasis() * normal), best};
+}
+
+// Bullet's exact sphere-box test, which it leaves out by default, for trigger boxes (every zone
+// and the water are one): it finds the same overlaps as the general convex test in a fraction of
+// the time. Solid boxes keep the general test, whose rounded edges let a car slide off smoothly.
+class TriggerSphereBox final : public btCollisionAlgorithmCreateFunc {
+public:
+    TriggerSphereBox(btCollisionAlgorithmCreateFunc* general, bool swapped) : general_(general) {
+        m_swapped = swapped;
+        exact_.m_swapped = swapped;
+    }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override {
+        const bool trigger =
+            !body0->getCollisionObject()->hasContactResponse() || !body1->getCollisionObject()->hasContactResponse();
+        return (trigger ? &exact_ : general_)->CreateCollisionAlgorithm(info, body0, body1);
+    }
+
+private:
+    btSphereBoxCollisionAlgorithm::CreateFunc exact_;
+    btCollisionAlgorithmCreateFunc* general_;
 };
 
 struct TriggerPair {
@@ -123,6 +194,14 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{collisionPools()};
+    SpherePieceCreateFunc spherePiece{
+        config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE), false};
+    SpherePieceCreateFunc pieceSphere{
+        config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
+    TriggerSphereBox sphereBox{config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
+                               false};
+    TriggerSphereBox boxSphere{config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
+                               true};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -142,6 +221,7 @@ struct PhysicsWorld::Impl {
 
     std::shared_ptr<MeshShapeData> meshShape(const ShapeDesc& desc, const Node& node);
     bool buildShape(ColliderEntry& e, glm::vec3 scale);
+    bool rescale(ColliderEntry& e, glm::vec3 scale);
     void place(ColliderEntry& e, const Pose& pose, bool refreshBounds = true);
     void insert(ColliderEntry& e);
     void build(ColliderEntry& e);
@@ -155,6 +235,12 @@ PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
     collisionMasks_.fill(~0u);
     impl_->collisionMasks = &collisionMasks_;
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &impl_->sphereBox);
+    impl_->dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &impl_->boxSphere);
+    impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE,
+                                                  &impl_->spherePiece);
+    impl_->dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                                  &impl_->pieceSphere);
     impl_->world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
     if (assets) loadLayers(*assets);
 }
@@ -260,17 +346,26 @@ bool PhysicsWorld::loadLayers(Assets& assets, std::string_view path) {
 std::shared_ptr<MeshShapeData> PhysicsWorld::Impl::meshShape(const ShapeDesc& desc, const Node& node) {
     static const nlohmann::json noParams = nlohmann::json::object();
     const nlohmann::json& params = desc.meshParams ? *desc.meshParams : noParams;
-    const std::string key = desc.mesh + params.dump();
+    const std::string key = desc.pieces ? "pieces" + desc.pieces->dump() : desc.mesh + params.dump();
     if (auto it = meshes.find(key); it != meshes.end())
         if (auto shared = it->second.lock()) return shared;
 
+    auto mesh = std::make_shared<MeshShapeData>();
+    if (desc.pieces) {
+        if (!readPieces(*desc.pieces, mesh->pieces)) {
+            log::error("MeshCollider on node '" + node.name() +
+                       "': \"pieces\" must be a list of pieces, each a list of points [x, y, z]");
+            return nullptr;
+        }
+        meshes[key] = mesh;
+        return mesh;
+    }
     std::optional<MeshData> data = generateMesh(desc.mesh, params);
     if (!data || data->indices.size() < 3) {
         log::error("MeshCollider on node '" + node.name() + "': no mesh '" + desc.mesh + "' with parameters " +
                    params.dump());
         return nullptr;
     }
-    auto mesh = std::make_shared<MeshShapeData>();
     for (const glm::vec3& p : data->positions) mesh->vertices.insert(mesh->vertices.end(), {p.x, p.y, p.z});
     for (std::uint32_t i : data->indices) mesh->indices.push_back(static_cast<int>(i));
     mesh->array = std::make_unique<btTriangleIndexVertexArray>(
@@ -310,12 +405,35 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
         break;
     }
     case ShapeDesc::Kind::Mesh: {
-        if (desc.mesh.empty()) return false;  // added in code; its mesh comes with setMesh
+        if (desc.mesh.empty() && !desc.pieces) return false;  // added in code; its mesh comes with setMesh
         if (!e.mesh) e.mesh = meshShape(desc, e.collider->node());
         if (!e.mesh) return false;
         const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
+        const bool closed = desc.convex || e.trigger || e.dynamic;
+        e.pieces.clear();
+        if (!e.mesh->pieces.empty()) {
+            if (closed) {
+                std::vector<btScalar> all;
+                for (const auto& piece : e.mesh->pieces) all.insert(all.end(), piece.begin(), piece.end());
+                auto hull = hullOf(all);
+                hull->setLocalScaling(meshScale);
+                shape = std::move(hull);
+                break;
+            }
+            auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(e.mesh->pieces.size()));
+            for (const auto& points : e.mesh->pieces) {
+                auto hull = std::make_unique<ConvexPiece>(points.data(), static_cast<int>(points.size() / 3));
+                hull->setLocalScaling(meshScale);
+                compound->addChildShape(btTransform::getIdentity(), hull.get());
+                e.pieces.push_back(std::move(hull));
+            }
+            ConvexPiece::joinSeams(e.pieces);
+            shape = std::move(compound);
+            e.convexShape = false;
+            break;
+        }
         // Bodies that move and triggers need a closed volume: the hull of the mesh.
-        if (desc.convex || e.trigger || e.dynamic) {
+        if (closed) {
             auto hull = std::make_unique<btConvexHullShape>(e.mesh->vertices.data(),
                                                             static_cast<int>(e.mesh->vertices.size() / 3),
                                                             static_cast<int>(3 * sizeof(btScalar)));
@@ -332,6 +450,28 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
     e.offset = e.collider->center() * scale;
     if (e.object) e.object->setCollisionShape(shape.get());
     e.shape = std::move(shape);
+    return true;
+}
+
+// A fixed mesh or set of pieces takes a new scale in place: the island shrinks in every frame
+// of a match's end, and building its shape anew each time would cost more than the step.
+bool PhysicsWorld::Impl::rescale(ColliderEntry& e, glm::vec3 scale) {
+    if (e.rigid || e.trigger || !e.shape) return false;
+    const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
+    if (!e.pieces.empty()) {
+        auto& compound = static_cast<btCompoundShape&>(*e.shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+            e.pieces[static_cast<std::size_t>(i)]->setLocalScaling(meshScale);
+            compound.updateChildTransform(i, btTransform::getIdentity(), false);
+        }
+        compound.recalculateLocalAabb();
+    } else if (e.shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        e.shape->setLocalScaling(meshScale);
+    } else {
+        return false;
+    }
+    e.shapeScale = scale;
+    e.offset = e.collider->center() * scale;
     return true;
 }
 
@@ -422,6 +562,7 @@ void PhysicsWorld::Impl::drop(ColliderEntry& e) {
     e.object.reset();
     e.rigid = nullptr;
     e.shape.reset();
+    e.pieces.clear();
     e.mesh.reset();
 }
 
@@ -517,7 +658,7 @@ void PhysicsWorld::syncTransforms(bool refreshBounds) {
             e.syncedAt = Node::transformEpoch();
             continue;
         }
-        if (pose.scale != e.shapeScale) {
+        if (pose.scale != e.shapeScale && !impl_->rescale(e, pose.scale)) {
             impl_->buildShape(e, pose.scale);
             if (e.rigid && e.dynamic && !e.body->freezeRotation() && e.convexShape) {
                 btVector3 inertia;
@@ -705,9 +846,13 @@ std::optional<LineHit> PhysicsWorld::lineCastHit(glm::vec3 from, glm::vec3 to, i
     LayerRay ray(toBt(from), toBt(to), layerMask);
     impl_->world.rayTest(toBt(from), toBt(to), ray);
     const ColliderEntry* e = ray.hasHit() ? entryOf(ray.m_collisionObject) : nullptr;
-    if (!e) return std::nullopt;
-    return LineHit{e->collider, toGlm(ray.m_hitPointWorld), toGlm(ray.m_hitNormalWorld.normalized()),
-                   ray.m_closestHitFraction};
+    std::optional<LineHit> hit;
+    if (e)
+        hit = LineHit{e->collider, toGlm(ray.m_hitPointWorld), toGlm(ray.m_hitNormalWorld.normalized()),
+                      ray.m_closestHitFraction};
+    for (const ColliderEntry* solid : ray.pieceSolids)
+        if (auto cut = cutPieces(*solid, toBt(from), toBt(to), hit ? hit->fraction : 1.0f)) hit = cut;
+    return hit;
 }
 
 Node& Contact::otherNode() const { return otherCollider.node(); }

@@ -1,0 +1,80 @@
+#pragma once
+
+// Private to the physics layer: a convex piece of a fixed solid, and the exact sphere test that
+// Bullet uses for it in place of its general convex one.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+#include <btBulletCollisionCommon.h>
+
+namespace engine {
+
+// The hull of a piece's points, knowing its faces and edges, in the scale it was last given.
+class ConvexPiece final : public btConvexHullShape {
+public:
+    ConvexPiece(const btScalar* points, int count);
+
+    void setLocalScaling(const btVector3& scaling) override;
+
+    // The point of the piece nearest to `p` (in the piece's space, scaled), and the outward
+    // normal there. Returns the distance, negative when p lies inside.
+    btScalar nearest(const btVector3& p, btVector3& point, btVector3& normal) const;
+
+    // Where the line from `from` to `to` enters the piece, as a fraction of the way, with the
+    // face's normal; -1 when it misses or starts inside.
+    btScalar entry(const btVector3& from, const btVector3& to, btVector3& normal) const;
+
+    static bool is(const btCollisionShape& shape);
+
+    // Finds where pieces of one solid meet face to face. The edges along such a seam lie inside
+    // the solid's surface: a sphere rolling over them is carried by the face beyond, not pushed
+    // back by the edge.
+    static void joinSeams(const std::vector<std::unique_ptr<ConvexPiece>>& pieces);
+
+private:
+    struct Face {
+        btVector3 normal;  // unscaled, outward
+        int corner;        // a point of the face
+    };
+    struct Plane {
+        btVector3 normal;
+        btScalar offset;  // normal . x = offset on the face
+    };
+
+    void findFeatures();
+
+    std::vector<btVector3> unscaled_;
+    std::vector<Face> faces_;
+    struct Edge {
+        int from, to;  // points
+        std::array<int, 2> faces;
+        bool inner = false;  // along a seam, inside the solid's surface
+    };
+
+    std::vector<int> cornersOf(int face) const;
+
+    std::vector<Edge> edges_;
+    btVector3 low_, high_;           // the box round the unscaled points
+    std::vector<btVector3> points_;  // scaled
+    std::vector<Plane> planes_;      // scaled
+};
+
+// Creates the sphere-piece test for a sphere and a ConvexPiece (either way round), and Bullet's
+// own algorithm for any other hull.
+class SpherePieceCreateFunc final : public btCollisionAlgorithmCreateFunc {
+public:
+    SpherePieceCreateFunc(btCollisionAlgorithmCreateFunc* fallback, bool swapped) : fallback_(fallback) {
+        m_swapped = swapped;
+    }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override;
+
+private:
+    btCollisionAlgorithmCreateFunc* fallback_;
+};
+
+}  // namespace engine
