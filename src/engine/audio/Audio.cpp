@@ -217,8 +217,9 @@ private:
 
 }  // namespace
 
-bool Audio::open() {
-    if (open_) return true;
+bool Audio::device() {
+    if (deviceOpen_ || deviceFailed_ || !open_) return deviceOpen_;
+    deviceFailed_ = true;
     const bool nothing = nothingToPlayOn();
     if (nothing || !openDevice()) {
         const std::string reason = nothing ? "no sound card or sound server" : SDL_GetError();
@@ -228,12 +229,16 @@ bool Audio::open() {
         log::info("audio: no sound device (" + reason + "); the game runs silently");
         if (!silent) return false;
     }
-    open_ = true;
+    deviceFailed_ = false;
+    deviceOpen_ = true;
     return true;
 }
 
 void Audio::close() {
-    if (!open_) return;
+    open_ = false;
+    deviceFailed_ = false;
+    if (!deviceOpen_) return;
+    deviceOpen_ = false;
     Mixer& m = mixer();
     SDL_CloseAudioDevice(m.device);
     m.device = 0;
@@ -241,11 +246,10 @@ void Audio::close() {
     m.clips.clear();
     m.missing.clear();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open_ = false;
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
-    if (!open_ || clip.empty()) return -1;
+    if (clip.empty() || !device()) return -1;
     std::shared_ptr<const Clip> c = clipFor(clip);
     if (!c) return -1;
     Mixer& m = mixer();
@@ -260,7 +264,7 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
 }
 
 void Audio::stop(int channel) {
-    if (!open_ || channel < 0 || channel >= kChannels) return;
+    if (!deviceOpen_ || channel < 0 || channel >= kChannels) return;
     Mixer& m = mixer();
     std::shared_ptr<const Clip> released;
     const DeviceLock lock(m.device);
@@ -268,14 +272,14 @@ void Audio::stop(int channel) {
 }
 
 void Audio::setVolume(int channel, float volume) {
-    if (!open_ || channel < 0 || channel >= kChannels) return;
+    if (!deviceOpen_ || channel < 0 || channel >= kChannels) return;
     Mixer& m = mixer();
     const DeviceLock lock(m.device);
     m.voices[static_cast<std::size_t>(channel)].volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 bool Audio::isPlaying(int channel) const {
-    if (!open_ || channel < 0 || channel >= kChannels) return false;
+    if (!deviceOpen_ || channel < 0 || channel >= kChannels) return false;
     Mixer& m = mixer();
     const DeviceLock lock(m.device);
     return m.voices[static_cast<std::size_t>(channel)].clip != nullptr;

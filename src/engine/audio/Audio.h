@@ -7,8 +7,10 @@ namespace engine {
 
 // Sound: SDL's audio device and a small mixer of our own, enough for a music loop and a few
 // effects. The platform opens it with the window: headless runs and tests never open it, and
-// every operation is then a silent no-op. With no sound device the game falls back to SDL's null
-// device, says so in one log line and runs silently.
+// every operation is then a silent no-op. The device itself opens when the first clip is played,
+// so that a start that plays nothing neither opens it nor waits for it to drain as it closes.
+// With no sound device the game falls back to SDL's null device, says so in one log line and
+// runs silently.
 class Audio {
 public:
     Audio() = default;
@@ -16,8 +18,8 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // True when a device (real or null) was opened.
-    bool open();
+    // Sound may be played from now on.
+    void open() { open_ = true; }
     void close();
     bool isOpen() const { return open_; }
 
@@ -30,7 +32,12 @@ public:
     bool isPlaying(int channel) const;
 
 private:
+    // The device, real or null, opened on first use; false when neither opens (tried once).
+    bool device();
+
     bool open_ = false;
+    bool deviceOpen_ = false;
+    bool deviceFailed_ = false;
 };
 
 }  // namespace engine

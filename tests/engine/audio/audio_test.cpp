@@ -48,22 +48,24 @@ TEST_F(AudioTest, UnopenedAudioIsSilentAndHarmless) {
     EXPECT_EQ(source.volume, 0.0f);
 }
 
-// One process, one order: without a device the game falls back to silence with one line; the
-// null device then plays clips, and volume 0 does not stop them.
+// One process, one order: the device opens with the first clip played; without one the game
+// falls back to silence with one line; the null device then plays clips, and volume 0 does not
+// stop them.
 TEST_F(AudioTest, WithoutADeviceTheGameRunsSilentlyAndMusicKeepsPlayingAtVolumeZero) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-    {
-        engine::LogCapture log;
-        ASSERT_TRUE(engine::Engine::current().audio().open());
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].text.rfind("audio: no sound device (", 0), 0u) << log.lines()[0].text;
-        EXPECT_NE(log.lines()[0].text.find("the game runs silently"), std::string::npos);
-    }
     engine::Node& n = root("music");
     auto& source = n.addComponent<engine::AudioSource>();
     source.clip = "audio/bgm";
     source.loop = true;
-    source.play();
+    {
+        engine::LogCapture log;
+        engine::Engine::current().audio().open();
+        EXPECT_TRUE(log.lines().empty()) << "no device is opened before a clip plays";
+        source.play();
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].text.rfind("audio: no sound device (", 0), 0u) << log.lines()[0].text;
+        EXPECT_NE(log.lines()[0].text.find("the game runs silently"), std::string::npos);
+    }
     ASSERT_TRUE(source.isPlaying()) << "the generated music clip is missing?";
     source.volume = 0.0f;
     frames(3);
