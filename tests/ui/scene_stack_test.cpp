@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/sceneloading/SceneManager.h"
+#include "match/GameController.h"
 #include "match/GameEvent.h"
 #include "ui/UIManager.h"
 #include "support/CaseNames.h"
@@ -209,5 +213,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {"scene Test: its Canvas carries no page component"}}),
     [](const auto& param) { return std::string(param.param.what); });
+
+// The match-wide object and the manager belong to the run: they go with its engine, and the next
+// run starts with fresh ones that listen to its own scene events.
+TEST(SingleObjects, GoWithTheEngineAndComeFreshWithTheNextRun) {
+    {
+        engine::Engine run;
+        GameController::instance().playerName = "first run";
+        UIManager::Instance().PushScene("Elsewhere");
+    }
+    engine::Engine next;
+    EXPECT_NE(GameController::instance().playerName, "first run");
+    EXPECT_TRUE(UIManager::Instance().scenePageInfo.empty());
+    engine::LogCapture log;
+    next.scenes().createScene("Test");
+    next.assets().addInline("scenes/Next", R"({"roots": [{"name": "ground"}]})");
+    next.scenes().loadSceneAsync("Next", engine::LoadSceneMode::Single);
+    next.runFrames(1, 0.02f);
+    EXPECT_THAT(log.infos(), testing::Contains("UIManager Next loaded mode is Single").Times(1));
+}
 
 }  // namespace

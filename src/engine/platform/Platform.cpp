@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr int kMouseFinger = 0;
-
 constexpr float kAxisRange = 32767.0f;
 
 // Turns SDL's events into pointer, touch, text, steering and window state for the game.

@@ -95,7 +95,6 @@ private:
 // through these lists and never walks the scenes.
 class RenderWorld {
 public:
-
     DrawList<Camera> cameras;
     DrawList<Light> lights;
     DrawList<MeshRenderer> meshes;
