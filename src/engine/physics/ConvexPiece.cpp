@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-// Marks our pieces among Bullet's hulls.
+// Marks a compound of our pieces among Bullet's compounds.
 constexpr int kPieceTag = 0x70696563;
 // How far off its plane a point may lie and still count as on the face, in the piece's units.
 constexpr btScalar kOnPlane = 1e-5f;
@@ -24,17 +24,19 @@ btVector3 nearestOnSegment(const btVector3& p, const btVector3& a, const btVecto
     return a + ab * t;
 }
 
-// The contact of a sphere with a convex piece, in the manifold's order: sphere first.
-class SpherePieceAlgorithm final : public btActivatingCollisionAlgorithm {
+// The contacts of a sphere with a solid of convex pieces, in one manifold as Bullet keeps those
+// of a triangle mesh: the sphere first. Bullet's own compound test would keep a test and a
+// manifold for each piece the sphere's box meets, and go through them all every step.
+class SpherePiecesAlgorithm final : public btActivatingCollisionAlgorithm {
 public:
-    SpherePieceAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
-                         const btCollisionObjectWrapper* body1, bool swapped)
+    SpherePiecesAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+                          const btCollisionObjectWrapper* body1, bool swapped)
         : btActivatingCollisionAlgorithm(info, body0, body1), swapped_(swapped) {
         const btCollisionObject* sphere = (swapped ? body1 : body0)->getCollisionObject();
-        const btCollisionObject* piece = (swapped ? body0 : body1)->getCollisionObject();
-        if (m_dispatcher->needsCollision(sphere, piece)) manifold_ = m_dispatcher->getNewManifold(sphere, piece);
+        const btCollisionObject* solid = (swapped ? body0 : body1)->getCollisionObject();
+        if (m_dispatcher->needsCollision(sphere, solid)) manifold_ = m_dispatcher->getNewManifold(sphere, solid);
     }
-    ~SpherePieceAlgorithm() override {
+    ~SpherePiecesAlgorithm() override {
         if (manifold_) m_dispatcher->releaseManifold(manifold_);
     }
 
@@ -42,18 +44,33 @@ public:
                           const btDispatcherInfo&, btManifoldResult* result) override {
         if (!manifold_) return;
         const btCollisionObjectWrapper* sphereWrap = swapped_ ? body1 : body0;
-        const btCollisionObjectWrapper* pieceWrap = swapped_ ? body0 : body1;
-        const auto* sphere = static_cast<const btSphereShape*>(sphereWrap->getCollisionShape());
-        const auto* piece = static_cast<const ConvexPiece*>(pieceWrap->getCollisionShape());
-        const btTransform& place = pieceWrap->getWorldTransform();
-        btVector3 point, normal;
-        const btScalar distance =
-            piece->nearest(place.invXform(sphereWrap->getWorldTransform().getOrigin()), point, normal);
-        const btScalar depth = distance - sphere->getRadius();
+        const btCollisionObjectWrapper* solidWrap = swapped_ ? body0 : body1;
+        const btScalar radius = static_cast<const btSphereShape*>(sphereWrap->getCollisionShape())->getRadius();
+        const auto* solid = static_cast<const btCompoundShape*>(solidWrap->getCollisionShape());
+        const btTransform& place = solidWrap->getWorldTransform();
+        const btVector3 centre = place.invXform(sphereWrap->getWorldTransform().getOrigin());
+        const btScalar reach = radius + manifold_->getContactBreakingThreshold();
         result->setPersistentManifold(manifold_);
-        if (depth < manifold_->getContactBreakingThreshold())
-            result->addContactPoint(place.getBasis() * normal, place * point, depth);
-        if (manifold_->getNumContacts()) result->refreshContactPoints();
+        // Found anew each step: a point kept from the step before would outlive a solid that
+        // shrank away from under a sphere standing still.
+        manifold_->clearManifold();
+
+        struct Near final : btDbvt::ICollide {
+            std::array<int, 32> found{};
+            std::size_t count = 0;
+            void Process(const btDbvtNode* leaf) override {
+                if (count < found.size()) found[count++] = leaf->dataAsInt;
+            }
+        } near;
+        const btDbvt* tree = solid->getDynamicAabbTree();
+        tree->collideTV(tree->m_root, btDbvtVolume::FromCR(centre, reach), near);
+        for (std::size_t k = 0; k < near.count; ++k) {
+            const auto* piece = static_cast<const ConvexPiece*>(solid->getChildShape(near.found[k]));
+            btVector3 point, normal;
+            const btScalar depth = piece->nearest(centre, point, normal) - radius;
+            if (depth < manifold_->getContactBreakingThreshold())
+                result->addContactPoint(place.getBasis() * normal, place * point, depth);
+        }
     }
 
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -73,7 +90,6 @@ private:
 }  // namespace
 
 ConvexPiece::ConvexPiece(const btScalar* points, int count) : btConvexHullShape(points, count, 3 * sizeof(btScalar)) {
-    setUserIndex(kPieceTag);
     // No rounding: the piece meets a sphere where the triangles of the same solid would.
     setMargin(0);
     for (int i = 0; i < count; ++i) unscaled_.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
@@ -86,8 +102,10 @@ ConvexPiece::ConvexPiece(const btScalar* points, int count) : btConvexHullShape(
     setLocalScaling(btVector3(1, 1, 1));
 }
 
-bool ConvexPiece::is(const btCollisionShape& shape) {
-    return shape.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE && shape.getUserIndex() == kPieceTag;
+void ConvexPiece::markSolid(btCompoundShape& solid) { solid.setUserIndex(kPieceTag); }
+
+bool ConvexPiece::isSolid(const btCollisionShape& shape) {
+    return shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE && shape.getUserIndex() == kPieceTag;
 }
 
 // Cheaper than the hull's own: the scale is positive, so the corners of the box round the
@@ -286,9 +304,9 @@ btCollisionAlgorithm* SpherePieceCreateFunc::CreateCollisionAlgorithm(btCollisio
                                                                       const btCollisionObjectWrapper* body0,
                                                                       const btCollisionObjectWrapper* body1) {
     const btCollisionShape& other = *(m_swapped ? body0 : body1)->getCollisionShape();
-    if (!ConvexPiece::is(other)) return fallback_->CreateCollisionAlgorithm(info, body0, body1);
-    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SpherePieceAlgorithm));
-    return new (memory) SpherePieceAlgorithm(info, body0, body1, m_swapped);
+    if (!ConvexPiece::isSolid(other)) return fallback_->CreateCollisionAlgorithm(info, body0, body1);
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SpherePiecesAlgorithm));
+    return new (memory) SpherePiecesAlgorithm(info, body0, body1, m_swapped);
 }
 
 }  // namespace engine

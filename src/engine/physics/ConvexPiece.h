@@ -27,7 +27,10 @@ public:
     // face's normal; -1 when it misses or starts inside.
     btScalar entry(const btVector3& from, const btVector3& to, btVector3& normal) const;
 
-    static bool is(const btCollisionShape& shape);
+    // A solid is a compound of pieces, each at the solid's origin, that the tree of the compound
+    // finds; it is marked so that a sphere meets it through SpherePieceCreateFunc's test.
+    static void markSolid(btCompoundShape& solid);
+    static bool isSolid(const btCollisionShape& shape);
 
     // Finds where pieces of one solid meet face to face. The edges along such a seam lie inside
     // the solid's surface: a sphere rolling over them is carried by the face beyond, not pushed
@@ -62,8 +65,8 @@ private:
     std::vector<Plane> planes_;      // scaled
 };
 
-// Creates the sphere-piece test for a sphere and a ConvexPiece (either way round), and Bullet's
-// own algorithm for any other hull.
+// Creates the exact test of a sphere against a solid of pieces (either way round), and Bullet's own
+// algorithm for any other compound.
 class SpherePieceCreateFunc final : public btCollisionAlgorithmCreateFunc {
 public:
     SpherePieceCreateFunc(btCollisionAlgorithmCreateFunc* fallback, bool swapped) : fallback_(fallback) {

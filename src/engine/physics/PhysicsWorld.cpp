@@ -194,10 +194,10 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{collisionPools()};
-    SpherePieceCreateFunc spherePiece{
-        config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE), false};
-    SpherePieceCreateFunc pieceSphere{
-        config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
+    SpherePieceCreateFunc spherePieces{
+        config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE), false};
+    SpherePieceCreateFunc piecesSphere{
+        config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
     TriggerSphereBox sphereBox{config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
                                false};
     TriggerSphereBox boxSphere{config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
@@ -237,10 +237,10 @@ PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &impl_->sphereBox);
     impl_->dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &impl_->boxSphere);
-    impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE,
-                                                  &impl_->spherePiece);
-    impl_->dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
-                                                  &impl_->pieceSphere);
+    impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                                  &impl_->spherePieces);
+    impl_->dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                                  &impl_->piecesSphere);
     impl_->world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
     if (assets) loadLayers(*assets);
 }
@@ -428,6 +428,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
                 e.pieces.push_back(std::move(hull));
             }
             ConvexPiece::joinSeams(e.pieces);
+            ConvexPiece::markSolid(*compound);
             shape = std::move(compound);
             e.convexShape = false;
             break;
