@@ -23,9 +23,6 @@ class EventPump {
 public:
     EventPump(Window& window, InputFeed& feed, UiInput& ui, Gestures& gestures, Settings& settings)
         : window_(window), feed_(feed), ui_(ui), gestures_(gestures), settings_(settings) {
-        // Controllers already plugged in are announced as added, like those plugged in later.
-        controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-        if (!controllers_) log::info(std::string("game controllers unavailable: ") + SDL_GetError());
         SDL_StopTextInput();
         gestures_.setUiHitTest([this](glm::vec2 p) { return ui_.isOverWidget(p); });
         focusConnection_ = ui_.focusChanged.connect([this](InputField*) { updateTextInput(); });
@@ -46,6 +43,13 @@ public:
     bool paused() const { return !focused_ || background_; }
 
     void pump(bool wait) {
+        // Controllers are looked for from the second frame on: SDL takes a millisecond or two over
+        // it, which the first picture need not wait for. Those already plugged in are announced as
+        // added, like those plugged in later.
+        if (++pumps_ == 2) {
+            controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+            if (!controllers_) log::info(std::string("game controllers unavailable: ") + SDL_GetError());
+        }
         SDL_Event e;
         if (wait && SDL_WaitEventTimeout(&e, 100)) handle(e);
         while (SDL_PollEvent(&e)) handle(e);
@@ -266,6 +270,7 @@ private:
     SteeringInput steering_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     bool controllers_ = false;
+    int pumps_ = 0;
     Signal<InputField*>::Id focusConnection_ = 0;
     std::map<SDL_FingerID, int> fingers_;
     int pointer_ = -1;
