@@ -245,7 +245,11 @@ void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass
             ++j;
         }
         if (!depthOnly && count > 0) {
-            const bool textured = items[i].texture != context.white, shadowed = shadows && items[i].receiveShadows;
+            // The first picture draws plain meshes with the textured shader and the white picture,
+            // the same pixels with one shader fewer to build before it; the plain shaders come with
+            // the next frame, which saves the lookup on every pixel from then on.
+            const bool textured = items[i].texture != context.white || draws_ == 1;
+            const bool shadowed = shadows && items[i].receiveShadows;
             const int wanted = (textured ? 2 : 0) + (shadowed ? 1 : 0);
             if (wanted != programState) haveProgram = useMeshProgram(textured, shadowed) != 0;
             programState = wanted;

@@ -63,6 +63,30 @@ TEST_F(OffscreenRender, TheSunCastsShadowsOnMeshesThatReceiveThem) {
     EXPECT_NEAR(brightness({0, 0, 2}), brightness({0, 0, -3}), 6);
 }
 
+// The first picture draws plain meshes with the textured shader and the white picture, the
+// second with their own: a still scene looks the same in both.
+TEST_F(OffscreenRender, TheFirstPictureOfAStillSceneIsTheSameAsTheNext) {
+    engine::Node& cam = root("camera");
+    cam.setTag("MainCamera");
+    cam.setLocalPosition({0, 6, -6});
+    cam.setLocalEulerAngles({45, 0, 0});
+    cam.addComponent<engine::Camera>();
+    root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({50, 30, 0});
+    engine::Node& box = root("box");
+    box.setLocalPosition({0, 1, 0});
+    box.addComponent<engine::MeshRenderer>().materials.front().color = {0.9f, 0.4f, 0.1f, 1};
+    auto& ground = root("ground").addComponent<engine::MeshRenderer>();
+    ground.mesh = "plane";
+    ground.meshParams = {{"size", {20, 20}}};
+    frames(1);
+    shoot();
+    const std::vector<std::uint8_t> first = pixels_;
+    frames(1);
+    shoot();
+    EXPECT_TRUE(first == pixels_) << "the second picture differs from the first";
+    EXPECT_GT(renderer().stats().drawCalls, 1);
+}
+
 // Each shader is built the first time something is drawn with it, in the middle of a frame: it
 // must be given that frame's view, and each later frame's. The box and the panel in the world
 // come into a scene whose first frames drew a plain box alone.
