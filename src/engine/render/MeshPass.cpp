@@ -46,11 +46,12 @@ MeshPass::~MeshPass() {
 }
 
 bool MeshPass::init() {
-    // One mesh shader now, so that a context that cannot build them is found before the first
-    // frame; the depth shader too, which every scene with a sun draws with.
+    // One mesh shader now, the one the first picture draws with, so that a context that cannot
+    // build them is found before the first frame; the depth shader too, which every scene with a
+    // sun draws with.
     depthProgram_.tried = true;
     depthProgram_.id = shaders::build(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
-    if (!buildMeshProgram(false, true) || !depthProgram_.id) return false;
+    if (!buildMeshProgram(true, true) || !depthProgram_.id) return false;
     glGenBuffers(1, &instanceBuffer_);
 
     glGenTextures(1, &shadowTexture_);
