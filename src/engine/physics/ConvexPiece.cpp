@@ -55,19 +55,12 @@ public:
         // shrank away from under a sphere standing still.
         manifold_->clearManifold();
 
-        struct Near final : btDbvt::ICollide {
-            std::array<int, 32> found{};
-            std::size_t count = 0;
-            void Process(const btDbvtNode* leaf) override {
-                if (count < found.size()) found[count++] = leaf->dataAsInt;
-            }
-        } near;
-        const btDbvt* tree = solid->getDynamicAabbTree();
-        tree->collideTV(tree->m_root, btDbvtVolume::FromCR(centre, reach), near);
-        for (std::size_t k = 0; k < near.count; ++k) {
-            const auto* piece = static_cast<const ConvexPiece*>(solid->getChildShape(near.found[k]));
+        // A few dozen pieces at most: their boxes are looked through in a row.
+        for (int i = 0; i < solid->getNumChildShapes(); ++i) {
+            const auto* piece = static_cast<const ConvexPiece*>(solid->getChildShape(i));
+            if (!piece->near(centre, reach)) continue;
             btVector3 point, normal;
-            const btScalar depth = piece->nearest(centre, point, normal) - radius;
+            const btScalar depth = piece->nearest(centre, reach, point, normal) - radius;
             if (depth < manifold_->getContactBreakingThreshold())
                 result->addContactPoint(place.getBasis() * normal, place * point, depth);
         }
@@ -113,7 +106,9 @@ bool ConvexPiece::isSolid(const btCollisionShape& shape) {
 void ConvexPiece::setLocalScaling(const btVector3& scaling) {
     btConvexInternalShape::setLocalScaling(scaling);
     const btVector3 s = getLocalScaling();
-    setCachedLocalAabb(low_ * s, high_ * s);
+    lowScaled_ = low_ * s;
+    highScaled_ = high_ * s;
+    setCachedLocalAabb(lowScaled_, highScaled_);
     points_.resize(unscaled_.size());
     for (std::size_t i = 0; i < unscaled_.size(); ++i) points_[i] = unscaled_[i] * s;
     planes_.resize(faces_.size());
@@ -174,7 +169,12 @@ void ConvexPiece::findFeatures() {
         }
 }
 
-btScalar ConvexPiece::nearest(const btVector3& p, btVector3& point, btVector3& normal) const {
+bool ConvexPiece::near(const btVector3& p, btScalar reach) const {
+    const btVector3 margin(reach, reach, reach);
+    return TestPointAgainstAabb2(lowScaled_ - margin, highScaled_ + margin, p);
+}
+
+btScalar ConvexPiece::nearest(const btVector3& p, btScalar reach, btVector3& point, btVector3& normal) const {
     std::array<btScalar, 64> outside{};
     const std::size_t count = std::min(planes_.size(), outside.size());
     std::size_t farthest = 0;
@@ -182,7 +182,7 @@ btScalar ConvexPiece::nearest(const btVector3& p, btVector3& point, btVector3& n
         outside[i] = planes_[i].normal.dot(p) - planes_[i].offset;
         if (outside[i] > outside[farthest]) farthest = i;
     }
-    if (outside[farthest] <= 0) {
+    if (outside[farthest] <= 0 || outside[farthest] > reach) {
         normal = planes_[farthest].normal;
         point = p - normal * outside[farthest];
         return outside[farthest];

@@ -20,15 +20,19 @@ public:
     void setLocalScaling(const btVector3& scaling) override;
 
     // The point of the piece nearest to `p` (in the piece's space, scaled), and the outward
-    // normal there. Returns the distance, negative when p lies inside.
-    btScalar nearest(const btVector3& p, btVector3& point, btVector3& normal) const;
+    // normal there. Returns the distance, negative when p lies inside; beyond `reach`, only
+    // that the distance is greater.
+    btScalar nearest(const btVector3& p, btScalar reach, btVector3& point, btVector3& normal) const;
 
     // Where the line from `from` to `to` enters the piece, as a fraction of the way, with the
     // face's normal; -1 when it misses or starts inside.
     btScalar entry(const btVector3& from, const btVector3& to, btVector3& normal) const;
 
-    // A solid is a compound of pieces, each at the solid's origin, that the tree of the compound
-    // finds; it is marked so that a sphere meets it through SpherePieceCreateFunc's test.
+    // Whether p lies within `reach` of the box round the piece.
+    bool near(const btVector3& p, btScalar reach) const;
+
+    // A solid is a compound of pieces, each at the solid's origin; it is marked so that a sphere
+    // meets it through SpherePieceCreateFunc's test.
     static void markSolid(btCompoundShape& solid);
     static bool isSolid(const btCollisionShape& shape);
 
@@ -60,7 +64,8 @@ private:
     std::vector<int> cornersOf(int face) const;
 
     std::vector<Edge> edges_;
-    btVector3 low_, high_;           // the box round the unscaled points
+    btVector3 low_, high_;  // the box round the unscaled points
+    btVector3 lowScaled_, highScaled_;
     std::vector<btVector3> points_;  // scaled
     std::vector<Plane> planes_;      // scaled
 };

@@ -242,6 +242,10 @@ PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
     impl_->dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                                   &impl_->piecesSphere);
     impl_->world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
+    // Fixed colliders sleep and have their bounds set when they move (see place), rather than
+    // being set again in every step: each set moves the collider into the broadphase's tree of
+    // moving things and tests it for pairs anew.
+    impl_->world.setForceUpdateAllAabbs(false);
     if (assets) loadLayers(*assets);
 }
 
@@ -420,7 +424,9 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
                 shape = std::move(hull);
                 break;
             }
-            auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(e.mesh->pieces.size()));
+            // Without Bullet's tree of the pieces: the sphere test looks through them itself, and
+            // a tree would be rebuilt in every frame that the island shrinks.
+            auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(e.mesh->pieces.size()));
             for (const auto& points : e.mesh->pieces) {
                 auto hull = std::make_unique<ConvexPiece>(points.data(), static_cast<int>(points.size() / 3));
                 hull->setLocalScaling(meshScale);
@@ -482,7 +488,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose, bool refreshB
     btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
     e.object->setWorldTransform(t);
     e.object->setInterpolationWorldTransform(t);
-    if (refreshBounds && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    if ((refreshBounds || !e.rigid) && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
 }
 
 // (Re)enters the object into the Bullet world, so that its pairs are found again under the
@@ -542,6 +548,7 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         e.turns = false;
         e.object = std::make_unique<btCollisionObject>();
         e.object->setCollisionShape(e.shape.get());
+        e.object->setActivationState(ISLAND_SLEEPING);
     }
     if (e.trigger) e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     e.object->setFriction(c.friction());
