@@ -166,7 +166,7 @@ TEST_P(PiecesData, MalformedPiecesLogOneErrorAndCollideWithNothing) {
 INSTANTIATE_TEST_SUITE_P(Data, PiecesData,
                          testing::Values(BadPieces{"NotAList", {{"a", 1}}},
                                          BadPieces{"APointOfTwoNumbers", {{{0, 0, 0}, {1, 1}}}},
-                                         BadPieces{"AnEmptyPiece", {nlohmann::json::array()}},
+                                         BadPieces{"AnEmptyPiece", nlohmann::json::array({nlohmann::json::array()})},
                                          BadPieces{"AWordForANumber", {{{0, 0, 0}, {1, "up", 1}}}}),
                          NameOfCase());
 
