@@ -22,8 +22,9 @@ constexpr auto kPacedFrame = std::chrono::microseconds(16667);
 
 bool writeScreenshot(Platform& platform, const std::string& path) {
     const glm::ivec2 size = platform.window()->drawableSize();
-    Picture p{size.x, size.y, platform.renderer()->readPixels(size)};
-    if (!savePng(path, p)) {
+    // Rows as GL reads them, bottom first: the writer takes them so, which saves turning them over.
+    Picture p{size.x, size.y, platform.renderer()->readPixels(size, true)};
+    if (!savePng(path, p, true)) {
         log::error(path + ": cannot write the screenshot");
         return false;
     }

@@ -47,7 +47,7 @@ bool opaque(const Picture& p) {
 // screenshot is written in a fraction of the time the best compression takes, for a file a
 // third bigger. An opaque picture (every screenshot) is written without its alpha, a quarter
 // less to pack. The rows go to zlib one by one, so that the picture is never copied whole.
-bool savePng(const std::filesystem::path& file, const Picture& p) {
+bool savePng(const std::filesystem::path& file, const Picture& p, bool bottomRowFirst) {
     if (p.width <= 0 || p.height <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return false;
     const bool rgb = opaque(p);
@@ -78,7 +78,8 @@ bool savePng(const std::filesystem::path& file, const Picture& p) {
     const std::uint8_t* above = blank.data();
     bool ok = true;
     for (int y = 0; y < p.height && ok; ++y) {
-        const std::uint8_t* line = p.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        const std::size_t source = static_cast<std::size_t>(bottomRowFirst ? p.height - 1 - y : y);
+        const std::uint8_t* line = p.rgba.data() + source * width * 4;
         for (std::size_t x = 0; x < width; ++x) {
             std::uint32_t now = 0, before = 0;
             std::memcpy(&now, line + x * 4, 4);

@@ -19,7 +19,8 @@ struct Picture {
 // Turns the rows upside down (GL keeps the bottom row first).
 void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
-bool savePng(const std::filesystem::path& file, const Picture& picture);
+// `bottomRowFirst`: the picture's rows run from the bottom up, as GL reads them.
+bool savePng(const std::filesystem::path& file, const Picture& picture, bool bottomRowFirst = false);
 // An empty picture, with the reason in `problem` when given, when the file is missing or not a
 // PNG picture. Rows top first, or bottom first as GL takes them.
 Picture loadPng(const std::filesystem::path& file, std::string* problem = nullptr, bool bottomRowFirst = false);

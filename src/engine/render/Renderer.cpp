@@ -133,13 +133,13 @@ void Renderer::finish() const {
     if (impl_) glFinish();
 }
 
-std::vector<std::uint8_t> Renderer::readPixels(glm::ivec2 size) const {
+std::vector<std::uint8_t> Renderer::readPixels(glm::ivec2 size, bool bottomRowFirst) const {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
     if (!impl_ || rgba.empty()) return rgba;
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    flipRows(rgba, size.x, size.y);
+    if (!bottomRowFirst) flipRows(rgba, size.x, size.y);
     return rgba;
 }
 

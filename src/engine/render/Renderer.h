@@ -30,8 +30,9 @@ public:
     // Compiles the shaders; false (after one error line) when the context cannot do it.
     bool init();
     void draw(Engine& engine, glm::ivec2 drawableSize);
-    // The picture in the back buffer as RGBA rows, top row first. Read before the swap.
-    std::vector<std::uint8_t> readPixels(glm::ivec2 size) const;
+    // The picture in the back buffer as RGBA rows, top row first (or bottom first, as GL keeps
+    // them). Read before the swap.
+    std::vector<std::uint8_t> readPixels(glm::ivec2 size, bool bottomRowFirst = false) const;
     const Stats& stats() const { return stats_; }
     // Each frame from now on lists its draw calls into `into` (emptied first); null stops.
     void capture(FrameCapture* into) { capture_ = into; }

@@ -51,6 +51,8 @@ TEST_P(PngRoundTrip, ThePictureReadBackIsThePictureWritten) {
     engine::Picture flipped = written;
     engine::flipRows(flipped.rgba, flipped.width, flipped.height);
     EXPECT_EQ(engine::loadPng(file, nullptr, true).rgba, flipped.rgba) << "bottom row first";
+    ASSERT_TRUE(engine::savePng(file, flipped, true));
+    EXPECT_EQ(engine::loadPng(file).rgba, written.rgba) << "written bottom row first";
     std::filesystem::remove(file);
 }
 
