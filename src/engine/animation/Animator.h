@@ -94,18 +94,20 @@ private:
         int next = -1;         // the state that follows, when it exists
     };
 
-    std::vector<AnimatorState> states_;
-    std::vector<Summary> summaries_;
+    // What each frame reads comes first, next to the engine's own fields of the component, so
+    // that an animator with nothing to do costs a cache line or two.
     Summary playing_;  // of the current state
-    std::vector<AnimatorTransition> transitions_;
-    std::string defaultState_;
-    std::set<std::string, std::less<>> triggers_;
-    std::set<std::string, std::less<>> reportedMissing_;  // events and track targets, each told once
     int current_ = -1;
     float time_ = 0.0f;
     bool fresh_ = false;     // just entered: events at the clip's start are still due
     bool coloured_ = false;  // the current state's colour tracks have found their targets
     unsigned entries_ = 0;   // counts state entries, so an event that plays another state stops the old one
+    std::set<std::string, std::less<>> triggers_;
+    std::vector<AnimatorState> states_;
+    std::vector<Summary> summaries_;
+    std::vector<AnimatorTransition> transitions_;
+    std::string defaultState_;
+    std::set<std::string, std::less<>> reportedMissing_;  // events and track targets, each told once
 };
 
 }  // namespace engine
