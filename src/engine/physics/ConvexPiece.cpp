@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-// Marks a compound of our pieces among Bullet's compounds.
+// Marks our solids of pieces among Bullet's compounds.
 constexpr int kPieceTag = 0x70696563;
 // How far off its plane a point may lie and still count as on the face, in the piece's units.
 constexpr btScalar kOnPlane = 1e-5f;
@@ -46,7 +46,7 @@ public:
         const btCollisionObjectWrapper* sphereWrap = swapped_ ? body1 : body0;
         const btCollisionObjectWrapper* solidWrap = swapped_ ? body0 : body1;
         const btScalar radius = static_cast<const btSphereShape*>(sphereWrap->getCollisionShape())->getRadius();
-        const auto* solid = static_cast<const btCompoundShape*>(solidWrap->getCollisionShape());
+        const auto* solid = static_cast<const PiecesSolid*>(solidWrap->getCollisionShape());
         const btTransform& place = solidWrap->getWorldTransform();
         const btVector3 centre = place.invXform(sphereWrap->getWorldTransform().getOrigin());
         const btScalar reach = radius + manifold_->getContactBreakingThreshold();
@@ -55,15 +55,12 @@ public:
         // shrank away from under a sphere standing still.
         manifold_->clearManifold();
 
-        // A few dozen pieces at most: their boxes are looked through in a row.
-        for (int i = 0; i < solid->getNumChildShapes(); ++i) {
-            const auto* piece = static_cast<const ConvexPiece*>(solid->getChildShape(i));
-            if (!piece->near(centre, reach)) continue;
+        solid->near(centre, reach, [&](const ConvexPiece& piece) {
             btVector3 point, normal;
-            const btScalar depth = piece->nearest(centre, reach, point, normal) - radius;
+            const btScalar depth = piece.nearest(centre, reach, point, normal) - radius;
             if (depth < manifold_->getContactBreakingThreshold())
                 result->addContactPoint(place.getBasis() * normal, place * point, depth);
-        }
+        });
     }
 
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -95,9 +92,24 @@ ConvexPiece::ConvexPiece(const btScalar* points, int count) : btConvexHullShape(
     setLocalScaling(btVector3(1, 1, 1));
 }
 
-void ConvexPiece::markSolid(btCompoundShape& solid) { solid.setUserIndex(kPieceTag); }
+// Without Bullet's tree of the pieces: the sphere test looks through their boxes itself, and a
+// tree would be rebuilt in every frame that the island shrinks.
+PiecesSolid::PiecesSolid() : btCompoundShape(false) { setUserIndex(kPieceTag); }
 
-bool ConvexPiece::isSolid(const btCollisionShape& shape) {
+void PiecesSolid::add(ConvexPiece& piece) {
+    addChildShape(btTransform::getIdentity(), &piece);
+    boxes_.push_back({piece.low(), piece.high()});
+}
+
+void PiecesSolid::refresh() {
+    for (int i = 0; i < getNumChildShapes(); ++i) {
+        const auto* piece = static_cast<const ConvexPiece*>(getChildShape(i));
+        boxes_[static_cast<std::size_t>(i)] = {piece->low(), piece->high()};
+    }
+    recalculateLocalAabb();
+}
+
+bool PiecesSolid::is(const btCollisionShape& shape) {
     return shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE && shape.getUserIndex() == kPieceTag;
 }
 
@@ -167,11 +179,6 @@ void ConvexPiece::findFeatures() {
             }
             if (first >= 0 && last != first) edges_.push_back({first, last, static_cast<int>(f), static_cast<int>(g)});
         }
-}
-
-bool ConvexPiece::near(const btVector3& p, btScalar reach) const {
-    const btVector3 margin(reach, reach, reach);
-    return TestPointAgainstAabb2(lowScaled_ - margin, highScaled_ + margin, p);
 }
 
 btScalar ConvexPiece::nearest(const btVector3& p, btScalar reach, btVector3& point, btVector3& normal) const {
@@ -304,7 +311,7 @@ btCollisionAlgorithm* SpherePieceCreateFunc::CreateCollisionAlgorithm(btCollisio
                                                                       const btCollisionObjectWrapper* body0,
                                                                       const btCollisionObjectWrapper* body1) {
     const btCollisionShape& other = *(m_swapped ? body0 : body1)->getCollisionShape();
-    if (!ConvexPiece::isSolid(other)) return fallback_->CreateCollisionAlgorithm(info, body0, body1);
+    if (!PiecesSolid::is(other)) return fallback_->CreateCollisionAlgorithm(info, body0, body1);
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SpherePiecesAlgorithm));
     return new (memory) SpherePiecesAlgorithm(info, body0, body1, m_swapped);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <btBulletCollisionCommon.h>
 
 namespace engine {
@@ -28,13 +29,9 @@ public:
     // face's normal; -1 when it misses or starts inside.
     btScalar entry(const btVector3& from, const btVector3& to, btVector3& normal) const;
 
-    // Whether p lies within `reach` of the box round the piece.
-    bool near(const btVector3& p, btScalar reach) const;
-
-    // A solid is a compound of pieces, each at the solid's origin; it is marked so that a sphere
-    // meets it through SpherePieceCreateFunc's test.
-    static void markSolid(btCompoundShape& solid);
-    static bool isSolid(const btCollisionShape& shape);
+    // The box round the piece, scaled.
+    const btVector3& low() const { return lowScaled_; }
+    const btVector3& high() const { return highScaled_; }
 
     // Finds where pieces of one solid meet face to face. The edges along such a seam lie inside
     // the solid's surface: a sphere rolling over them is carried by the face beyond, not pushed
@@ -68,6 +65,34 @@ private:
     btVector3 lowScaled_, highScaled_;
     std::vector<btVector3> points_;  // scaled
     std::vector<Plane> planes_;      // scaled
+};
+
+// A fixed solid of convex pieces, each at the solid's origin, that a sphere meets through
+// SpherePieceCreateFunc's test. The boxes round its pieces sit side by side, so that a sphere
+// finds the pieces near it in one short walk.
+class PiecesSolid final : public btCompoundShape {
+public:
+    PiecesSolid();
+
+    void add(ConvexPiece& piece);
+    // After the pieces took a new scale.
+    void refresh();
+    // Calls `near` with each piece whose box lies within `reach` of p.
+    template <typename Near>
+    void near(const btVector3& p, btScalar reach, Near&& near) const {
+        const btVector3 margin(reach, reach, reach);
+        for (std::size_t i = 0; i < boxes_.size(); ++i)
+            if (TestPointAgainstAabb2(boxes_[i].low - margin, boxes_[i].high + margin, p))
+                near(*static_cast<const ConvexPiece*>(getChildShape(static_cast<int>(i))));
+    }
+
+    static bool is(const btCollisionShape& shape);
+
+private:
+    struct Box {
+        btVector3 low, high;
+    };
+    std::vector<Box> boxes_;
 };
 
 // Creates the exact test of a sphere against a solid of pieces (either way round), and Bullet's own

@@ -424,18 +424,16 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
                 shape = std::move(hull);
                 break;
             }
-            // Without Bullet's tree of the pieces: the sphere test looks through them itself, and
-            // a tree would be rebuilt in every frame that the island shrinks.
-            auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(e.mesh->pieces.size()));
+            auto solid = std::make_unique<PiecesSolid>();
             for (const auto& points : e.mesh->pieces) {
-                auto hull = std::make_unique<ConvexPiece>(points.data(), static_cast<int>(points.size() / 3));
-                hull->setLocalScaling(meshScale);
-                compound->addChildShape(btTransform::getIdentity(), hull.get());
-                e.pieces.push_back(std::move(hull));
+                auto piece = std::make_unique<ConvexPiece>(points.data(), static_cast<int>(points.size() / 3));
+                piece->setLocalScaling(meshScale);
+                solid->add(*piece);
+                e.pieces.push_back(std::move(piece));
             }
             ConvexPiece::joinSeams(e.pieces);
-            ConvexPiece::markSolid(*compound);
-            shape = std::move(compound);
+            solid->refresh();
+            shape = std::move(solid);
             e.convexShape = false;
             break;
         }
@@ -466,12 +464,8 @@ bool PhysicsWorld::Impl::rescale(ColliderEntry& e, glm::vec3 scale) {
     if (e.rigid || e.trigger || !e.shape) return false;
     const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
     if (!e.pieces.empty()) {
-        auto& compound = static_cast<btCompoundShape&>(*e.shape);
-        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-            e.pieces[static_cast<std::size_t>(i)]->setLocalScaling(meshScale);
-            compound.updateChildTransform(i, btTransform::getIdentity(), false);
-        }
-        compound.recalculateLocalAabb();
+        for (const auto& piece : e.pieces) piece->setLocalScaling(meshScale);
+        static_cast<PiecesSolid&>(*e.shape).refresh();
     } else if (e.shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
         e.shape->setLocalScaling(meshScale);
     } else {
