@@ -184,15 +184,28 @@ void ConvexPiece::findFeatures() {
 btScalar ConvexPiece::nearest(const btVector3& p, btScalar reach, btVector3& point, btVector3& normal) const {
     std::array<btScalar, 64> outside{};
     const std::size_t count = std::min(planes_.size(), outside.size());
-    std::size_t farthest = 0;
+    std::size_t farthest = 0, next = 0;  // the two planes p lies farthest outside of
     for (std::size_t i = 0; i < count; ++i) {
         outside[i] = planes_[i].normal.dot(p) - planes_[i].offset;
-        if (outside[i] > outside[farthest]) farthest = i;
+        if (outside[i] > outside[farthest]) {
+            next = farthest;
+            farthest = i;
+        } else if (i != farthest && (next == farthest || outside[i] > outside[next])) {
+            next = i;
+        }
     }
-    if (outside[farthest] <= 0 || outside[farthest] > reach) {
+    // The piece lies within the wedge of those two planes, no nearer to p than the wedge is.
+    btScalar bound = outside[farthest];
+    if (next != farthest && outside[next] > 0) {
+        const btScalar a = outside[farthest], b = outside[next];
+        const btScalar c = planes_[farthest].normal.dot(planes_[next].normal);
+        if (b - c * a > 0 && 1 - c * c > btScalar(1e-6))
+            bound = std::sqrt(std::max(a * a, (a * a + b * b - 2 * c * a * b) / (1 - c * c)));
+    }
+    if (outside[farthest] <= 0 || bound > reach) {
         normal = planes_[farthest].normal;
         point = p - normal * outside[farthest];
-        return outside[farthest];
+        return outside[farthest] <= 0 ? outside[farthest] : bound;
     }
     // Outside: when p's foot on a face it lies outside of is on the piece, that foot is nearest.
     for (std::size_t i = 0; i < count; ++i) {
