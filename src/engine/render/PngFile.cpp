@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -39,6 +42,47 @@ bool opaque(const Picture& p) {
     std::uint8_t all = 255;
     for (std::size_t i = 3; i < p.rgba.size(); i += 4) all &= p.rgba[i];
     return all == 255;
+}
+
+// libpng tells of an error through a callback that must not return: it jumps back to readRgba.
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+constexpr png_uint_32 kLargestSide = 16384;
+
+// The rows of the file as 8-bit RGBA into `p`; false after a libpng error. Everything that has a
+// destructor lives in the caller, so that the jump back from an error skips none.
+bool readRgba(png_structp png, png_infop info, std::FILE* f, Picture& p, std::vector<png_bytep>& rows,
+              bool bottomRowFirst) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, kLargestSide, kLargestSide);
+#ifdef PNG_IGNORE_ADLER32
+    // Each chunk's CRC already guards the packed bytes; zlib's own sum over the unpacked ones
+    // would cost a fifth of the read.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (png_get_rowbytes(png, info) != row) png_error(png, "not a picture of 8-bit channels");
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
+    p.rgba.resize(row * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = p.rgba.data() + (bottomRowFirst ? height - 1 - y : y) * row;
+    png_read_image(png, rows.data());
+    return true;
 }
 
 }  // namespace
@@ -139,22 +183,21 @@ void flipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
 }
 
 Picture loadPng(const std::filesystem::path& file, std::string* problem, bool bottomRowFirst) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.string().c_str())) {
-        if (problem) *problem = image.message;
+    std::string message;
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) {
+        if (problem) *problem = std::strerror(errno);
         return {};
     }
-    image.format = PNG_FORMAT_RGBA;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
     Picture p;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    p.rgba.resize(PNG_IMAGE_SIZE(image));
-    // A negative stride has libpng write the rows from the bottom up.
-    const png_int_32 stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgba.data(), bottomRowFirst ? -stride : stride, nullptr)) {
-        if (problem) *problem = image.message;
-        png_image_free(&image);
+    std::vector<png_bytep> rows;
+    const bool ok = info && readRgba(png, info, f, p, rows, bottomRowFirst);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    if (!ok) {
+        if (problem) *problem = message.empty() ? "libpng cannot start" : message;
         return {};
     }
     return p;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/render/PngFile.h"
@@ -62,5 +63,35 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngRoundTrip,
                          testing::Values(RoundTrip{"Opaque", 255, 2}, RoundTrip{"OnePixelSeeThrough", 254, 6},
                                          RoundTrip{"OnePixelClear", 0, 6}),
                          NameOfCase());
+
+// A file that is not a whole PNG picture gives an empty one and the reason, whatever is wrong.
+TEST(PngFile, ABrokenFileGivesNoPictureAndSaysWhy) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto good = dir / "bumper_png_test_good.png";
+    ASSERT_TRUE(engine::savePng(good, gradient(64, 48, 255)));
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] = static_cast<char>(~flipped[bytes.size() / 2]);  // inside the packed rows
+    const struct {
+        const char* name;
+        std::string content;
+    } kBroken[] = {
+        {"text", "not a picture"}, {"cut short", bytes.substr(0, bytes.size() / 2)}, {"one byte changed", flipped}};
+    for (const auto& broken : kBroken) {
+        const auto file = dir / "bumper_png_test_broken.png";
+        std::ofstream(file, std::ios::binary) << broken.content;
+        std::string problem;
+        const engine::Picture p = engine::loadPng(file, &problem);
+        EXPECT_EQ(p.width, 0) << broken.name;
+        EXPECT_TRUE(p.rgba.empty()) << broken.name;
+        EXPECT_NE(problem, "") << broken.name;
+        std::filesystem::remove(file);
+    }
+    std::string problem;
+    EXPECT_TRUE(engine::loadPng(dir / "bumper_png_test_none.png", &problem).rgba.empty());
+    EXPECT_NE(problem, "");
+    std::filesystem::remove(good);
+}
 
 }  // namespace
