@@ -38,7 +38,7 @@ const std::filesystem::path kFile = std::filesystem::temp_directory_path() / "bu
 
 void BM_SaveScreenshot(benchmark::State& state) {
     const engine::Picture frame = frameLikeTheGame();
-    for (auto _ : state) benchmark::DoNotOptimize(engine::savePng(kFile, frame));
+    for (auto _ : state) benchmark::DoNotOptimize(engine::savePng(kFile, frame, engine::PngPacking::Runs));
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(kFile));
 }
 

@@ -24,7 +24,7 @@ bool writeScreenshot(Platform& platform, const std::string& path) {
     const glm::ivec2 size = platform.window()->drawableSize();
     // Rows as GL reads them, bottom first: the writer takes them so, which saves turning them over.
     Picture p{size.x, size.y, platform.renderer()->readPixels(size, true)};
-    if (!savePng(path, p, true)) {
+    if (!savePng(path, p, PngPacking::Runs, true)) {
         log::error(path + ": cannot write the screenshot");
         return false;
     }

@@ -19,8 +19,14 @@ struct Picture {
 // Turns the rows upside down (GL keeps the bottom row first).
 void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
+// How the rows are packed: Zlib, zlib at its fastest, for pictures to keep (the game's own, whose
+// files it reads back fastest); Runs, runs of repeated bytes, for screenshots: written in half the
+// time, for a file about twice as big.
+enum class PngPacking { Zlib, Runs };
+
 // `bottomRowFirst`: the picture's rows run from the bottom up, as GL reads them.
-bool savePng(const std::filesystem::path& file, const Picture& picture, bool bottomRowFirst = false);
+bool savePng(const std::filesystem::path& file, const Picture& picture, PngPacking packing = PngPacking::Zlib,
+             bool bottomRowFirst = false);
 // An empty picture, with the reason in `problem` when given, when the file is missing or not a
 // PNG picture. Rows top first, or bottom first as GL takes them.
 Picture loadPng(const std::filesystem::path& file, std::string* problem = nullptr, bool bottomRowFirst = false);

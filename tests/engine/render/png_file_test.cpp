@@ -34,6 +34,7 @@ struct RoundTrip {
     std::string name;
     std::uint8_t alpha;  // of one pixel; the others are opaque
     int colourType;
+    engine::PngPacking packing;
 };
 
 class PngRoundTrip : public testing::TestWithParam<RoundTrip> {};
@@ -41,7 +42,7 @@ class PngRoundTrip : public testing::TestWithParam<RoundTrip> {};
 TEST_P(PngRoundTrip, ThePictureReadBackIsThePictureWritten) {
     const auto file = std::filesystem::temp_directory_path() / ("bumper_png_test_" + GetParam().name + ".png");
     const engine::Picture written = gradient(37, 23, GetParam().alpha);
-    ASSERT_TRUE(engine::savePng(file, written));
+    ASSERT_TRUE(engine::savePng(file, written, GetParam().packing));
     EXPECT_EQ(colourType(file), GetParam().colourType);
     std::string problem;
     const engine::Picture read = engine::loadPng(file, &problem);
@@ -52,17 +53,33 @@ TEST_P(PngRoundTrip, ThePictureReadBackIsThePictureWritten) {
     engine::Picture flipped = written;
     engine::flipRows(flipped.rgba, flipped.width, flipped.height);
     EXPECT_EQ(engine::loadPng(file, nullptr, true).rgba, flipped.rgba) << "bottom row first";
-    ASSERT_TRUE(engine::savePng(file, flipped, true));
+    ASSERT_TRUE(engine::savePng(file, flipped, GetParam().packing, true));
     EXPECT_EQ(engine::loadPng(file).rgba, written.rgba) << "written bottom row first";
     std::filesystem::remove(file);
 }
 
 // Screenshots are opaque and lose nothing without their alpha; a picture with any see-through
-// pixel keeps it.
+// pixel keeps it. Either packing gives the picture back.
 INSTANTIATE_TEST_SUITE_P(Pictures, PngRoundTrip,
-                         testing::Values(RoundTrip{"Opaque", 255, 2}, RoundTrip{"OnePixelSeeThrough", 254, 6},
-                                         RoundTrip{"OnePixelClear", 0, 6}),
+                         testing::Values(RoundTrip{"Opaque", 255, 2, engine::PngPacking::Zlib},
+                                         RoundTrip{"OnePixelSeeThrough", 254, 6, engine::PngPacking::Zlib},
+                                         RoundTrip{"OnePixelClear", 0, 6, engine::PngPacking::Zlib},
+                                         RoundTrip{"OpaqueInRuns", 255, 2, engine::PngPacking::Runs},
+                                         RoundTrip{"SeeThroughInRuns", 0, 6, engine::PngPacking::Runs}),
                          NameOfCase());
+
+// A screenshot is mostly runs of one byte, packed as copies of the byte before: runs longer than
+// one copy can be, across rows, and broken by a single pixel.
+TEST(PngFile, RunsOfOneColourComeBackWhole) {
+    const auto file = std::filesystem::temp_directory_path() / "bumper_png_test_runs.png";
+    engine::Picture flat{300, 40, {}};
+    for (int i = 0; i < flat.width * flat.height; ++i) flat.rgba.insert(flat.rgba.end(), {63, 159, 255, 255});
+    flat.rgba[(17 * 300 + 123) * 4 + 1] = 0;
+    ASSERT_TRUE(engine::savePng(file, flat, engine::PngPacking::Runs));
+    EXPECT_EQ(engine::loadPng(file).rgba, flat.rgba);
+    EXPECT_LT(std::filesystem::file_size(file), 2000u) << "the runs are not packed";
+    std::filesystem::remove(file);
+}
 
 // A file that is not a whole PNG picture gives an empty one and the reason, whatever is wrong.
 TEST(PngFile, ABrokenFileGivesNoPictureAndSaysWhy) {
