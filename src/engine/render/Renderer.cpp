@@ -126,6 +126,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     drawCanvases(canvases, screen, engine.time(), context);
     glEnable(GL_DEPTH_TEST);
     r.texts.endFrame();
+    r.textures.endFrame();
     r.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+namespace {
+// Ten seconds at sixty frames a second: what the match shows again soon stays.
+constexpr std::uint64_t kKeepFrames = 600;
+}  // namespace
+
 unsigned TextureCache::upload(int width, int height, const std::uint8_t* rgba, bool smooth) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -23,7 +28,10 @@ unsigned TextureCache::upload(int width, int height, const std::uint8_t* rgba, b
 }
 
 unsigned TextureCache::get(std::string_view path) {
-    if (auto it = textures_.find(std::string(path)); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(std::string(path)); it != textures_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
     if (missing_.count(path)) return fallback_;
     const auto file = Engine::exists() ? Engine::current().assets().locate(path, ".png") : std::nullopt;
     if (!file) {
@@ -39,13 +47,22 @@ unsigned TextureCache::get(std::string_view path) {
         return fallback_;
     }
     const unsigned t = upload(picture.width, picture.height, picture.rgba.data(), true);
-    textures_.emplace(std::string(path), t);
+    textures_.emplace(std::string(path), Entry{t, frame_});
     return t;
 }
 
+void TextureCache::endFrame() {
+    std::erase_if(textures_, [&](const auto& entry) {
+        if (frame_ - entry.second.lastUsed <= kKeepFrames) return false;
+        glDeleteTextures(1, &entry.second.texture);
+        return true;
+    });
+    ++frame_;
+}
+
 void TextureCache::clear() {
-    for (auto& [path, t] : textures_) {
-        const GLuint id = t;
+    for (auto& [path, e] : textures_) {
+        const GLuint id = e.texture;
         glDeleteTextures(1, &id);
     }
     textures_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -9,8 +10,10 @@
 namespace engine {
 
 // Pictures by resource path ("art/Textures/car1" is the PNG file art/Textures/car1.png under an
-// asset folder), loaded on first use and kept as GL textures. A missing or broken picture gives
-// one error line and draws as the fallback (plain white). Needs a current GL context.
+// asset folder), loaded on first use and kept as GL textures while they are drawn; one not drawn
+// for a while is let go (the title, the countdown's pictures) and loaded again when next drawn.
+// A missing or broken picture gives one error line and draws as the fallback (plain white).
+// Needs a current GL context.
 class TextureCache {
 public:
     TextureCache() = default;
@@ -19,6 +22,9 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     unsigned get(std::string_view path);
+    // Lets go of the pictures not drawn in the last frames.
+    void endFrame();
+    std::size_t loaded() const { return textures_.size(); }
     void setFallback(unsigned texture) { fallback_ = texture; }
     void clear();
 
@@ -27,7 +33,12 @@ public:
     static unsigned upload(int width, int height, const std::uint8_t* rgba, bool smooth);
 
 private:
-    std::unordered_map<std::string, unsigned> textures_;
+    struct Entry {
+        unsigned texture;
+        std::uint64_t lastUsed;
+    };
+    std::unordered_map<std::string, Entry> textures_;
+    std::uint64_t frame_ = 0;
     std::set<std::string, std::less<>> missing_;
     unsigned fallback_ = 0;
 };
