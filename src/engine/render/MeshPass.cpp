@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,8 +38,10 @@ void deleteBuffers(unsigned vao, unsigned vbo, unsigned ebo) {
 
 MeshPass::~MeshPass() {
     for (auto& [data, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ebo);
-    glDeleteTextures(1, &shadowTexture_);
-    glDeleteFramebuffers(1, &shadowFbo_);
+    for (const ShadowMap& map : shadowMaps_) {
+        glDeleteTextures(1, &map.texture);
+        glDeleteFramebuffers(1, &map.fbo);
+    }
     glDeleteBuffers(1, &instanceBuffer_);
     for (const auto& pair : meshPrograms_)
         for (const Program& p : pair) glDeleteProgram(p.id);
@@ -54,9 +57,24 @@ bool MeshPass::init() {
     if (!buildMeshProgram(true, true) || !depthProgram_.id) return false;
     glGenBuffers(1, &instanceBuffer_);
 
-    glGenTextures(1, &shadowTexture_);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    if (!makeShadowMap(shadowMaps_[0]) || !makeShadowMap(shadowMaps_[1])) {
+        log::error("renderer: the shadow map cannot be made; drawing without shadows");
+        for (ShadowMap& map : shadowMaps_) {
+            glDeleteTextures(1, &map.texture);
+            glDeleteFramebuffers(1, &map.fbo);
+            map = {};
+        }
+    }
+    return true;
+}
+
+// 16 bits of depth: a step is a hundredth of the shadow's bias over the light's 140 units, and
+// two such maps take the memory of one 24-bit map.
+bool MeshPass::makeShadowMap(ShadowMap& map) {
+    glGenTextures(1, &map.texture);
+    glBindTexture(GL_TEXTURE_2D, map.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -66,18 +84,13 @@ bool MeshPass::init() {
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (complete) {
-        shadowFbo_ = fbo;
-    } else {
-        log::error("renderer: the shadow map cannot be made; drawing without shadows");
-        glDeleteFramebuffers(1, &fbo);
-    }
-    return true;
+    map.fbo = fbo;
+    return complete;
 }
 
 unsigned MeshPass::buildMeshProgram(bool textured, bool shadows) {
@@ -294,7 +307,13 @@ glm::mat4 MeshPass::shadowMatrix(const Light& light, const Camera& camera) {
 }
 
 void MeshPass::drawShadowMap(const glm::mat4& lightViewProj, DrawContext& context) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    const int target = drawnLast_ ^ 1;
+    // The first frame with shadows has no map before it and waits for its own.
+    sampled_ = shadowsBefore_ ? drawnLast_ : target;
+    drawnLast_ = target;
+    shadowsNow_ = true;
+    shadowMaps_[target].lightViewProj = lightViewProj;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps_[target].fbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depthProgram_.id);
@@ -320,9 +339,11 @@ void MeshPass::draw(const glm::mat4& viewProj, const glm::mat4& lightViewProj, c
     const glm::vec3 ambient = light ? light->ambient : glm::vec3(0.4f);
     // The shaders take these as they are first used in this draw.
     ++draws_;
-    uniforms_ = {viewProj, lightViewProj, dir, color, ambient};
+    const ShadowMap& map = shadowMaps_[sampled_];
+    uniforms_ = {viewProj, shadows ? map.lightViewProj : lightViewProj, dir, color, ambient};
+    shadowsBefore_ = std::exchange(shadowsNow_, false) && shadows;
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, map.texture);
     // Blending reads back every pixel, which software GL pays for in full: opaque ones go without.
     glDisable(GL_BLEND);
     drawItems(opaque_, FrameCapture::Pass::Opaque, viewProj, shadows, context);

@@ -32,13 +32,16 @@ public:
     // Compiles one mesh shader and makes the shadow map; false (after one error line) when the
     // shader does not build. Without a shadow map (one line) meshes are drawn without shadows.
     bool init();
-    bool hasShadowMap() const { return shadowFbo_ != 0; }
+    bool hasShadowMap() const { return shadowMaps_[1].fbo != 0; }
 
     // Gathers what the camera at `eye` sees of the world this frame (nodes under these canvas
     // nodes aside).
     void collect(const std::vector<const Node*>& canvasNodes, glm::vec3 eye, DrawContext& context);
     // The sun's view of the square of ground around where the camera looks.
     static glm::mat4 shadowMatrix(const Light& light, const Camera& camera);
+    // Draws this frame's shadow map. The meshes are lit by the last frame's, when there is one:
+    // software GL would otherwise draw nothing else until this one is done, and a frame's lag is
+    // a fraction of a texel for a car at full speed.
     void drawShadowMap(const glm::mat4& lightViewProj, DrawContext& context);
     void draw(const glm::mat4& viewProj, const glm::mat4& lightViewProj, const Light* light, bool shadows,
               DrawContext& context);
@@ -98,7 +101,17 @@ private:
     Uniforms uniforms_{};
     std::uint64_t draws_ = 0;
     unsigned instanceBuffer_ = 0;
-    unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    struct ShadowMap {
+        unsigned fbo = 0, texture = 0;
+        glm::mat4 lightViewProj{1.0f};
+    };
+    bool makeShadowMap(ShadowMap& map);
+
+    ShadowMap shadowMaps_[2];
+    int drawnLast_ = 0;  // the shadow map drawn in the latest frame with shadows
+    int sampled_ = 0;    // the one this frame's meshes are lit by
+    // Whether the frame before this one and this one drew shadow maps.
+    bool shadowsBefore_ = false, shadowsNow_ = false;
     std::unordered_map<const MeshData*, GpuMesh> meshes_;
     std::vector<Item> opaque_, transparent_, casters_;
 };

@@ -63,6 +63,37 @@ TEST_F(OffscreenRender, TheSunCastsShadowsOnMeshesThatReceiveThem) {
     EXPECT_NEAR(brightness({0, 0, 2}), brightness({0, 0, -3}), 6);
 }
 
+// Meshes are lit by the shadow map of the frame before, but the first picture waits for its own:
+// it has its shadows, and a moved caster's shadow has moved by the next picture but one.
+TEST_F(OffscreenRender, ShadowsShowInTheFirstPictureAndFollowAMovedCasterAFrameLater) {
+    engine::Node& cam = root("camera");
+    cam.setTag("MainCamera");
+    cam.setLocalPosition({0, 12, 0});
+    cam.setLocalEulerAngles({90, 0, 0});
+    cam.addComponent<engine::Camera>();
+    root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
+    engine::Node& box = root("box");
+    box.setLocalPosition({0, 2, 0});
+    box.addComponent<engine::MeshRenderer>();
+    auto& ground = root("ground").addComponent<engine::MeshRenderer>();
+    ground.mesh = "plane";
+    ground.meshParams = {{"size", {20, 20}}};
+    ground.castShadows = false;
+    auto brightness = [&](glm::vec3 p) {
+        const Rgb c = at(project(p).x, project(p).y);
+        return c.r + c.g + c.b;
+    };
+    frames(1);
+    shoot();
+    const int lit = brightness({-4, 0, 2});
+    EXPECT_LT(brightness({0, 0, 2}), lit * 0.8) << "no shadow in the first picture";
+    box.setLocalPosition({-4, 2, 0});
+    frames(2);
+    shoot();
+    EXPECT_LT(brightness({-4, 0, 2}), lit * 0.8) << "the shadow has not followed the box";
+    EXPECT_NEAR(brightness({0, 0, 2}), lit, 6) << "the shadow is left where the box was";
+}
+
 // The first picture draws plain meshes with the textured shader and the white picture, the
 // second with their own: a still scene looks the same in both.
 TEST_F(OffscreenRender, TheFirstPictureOfAStillSceneIsTheSameAsTheNext) {
