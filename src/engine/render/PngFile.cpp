@@ -85,11 +85,15 @@ bool readRgba(png_structp png, png_infop info, std::FILE* f, Picture& p, std::ve
     return true;
 }
 
-// zlib at its fastest: a third bigger than its best, in a fraction of the time, and the files
-// read back faster than those of its better levels.
+// zlib at its fastest. Its general search makes files that read back fastest (the game's own
+// pictures); its run-length search, for a screenshot whose rows less the rows above are mostly
+// runs of zeros, packs in half the time for a file about twice as big.
 class ZlibPacker {
 public:
-    ZlibPacker() : out_(1 << 16) { ok_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK; }
+    explicit ZlibPacker(PngPacking packing) : out_(1 << 16) {
+        const int strategy = packing == PngPacking::Runs ? Z_RLE : Z_DEFAULT_STRATEGY;
+        ok_ = deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, strategy) == Z_OK;
+    }
     ~ZlibPacker() { deflateEnd(&z_); }
     ZlibPacker(const ZlibPacker&) = delete;
     ZlibPacker& operator=(const ZlibPacker&) = delete;
@@ -125,130 +129,11 @@ private:
     bool ok_ = false;
 };
 
-// A zlib stream of one deflate block in the fixed codes, each byte a literal or, where it repeats
-// the byte before it three times or more, a run: a copy at distance one. A frame's rows less the
-// rows above are mostly runs of zeros; packed so, a screenshot takes half the time zlib at its
-// fastest does, for a file about twice as big, which reads back more slowly.
-class RunPacker {
-public:
-    RunPacker() : out_(1 << 16) {
-        out_[0] = 0x78;  // deflate with a 32 KB window; the check bits make 0x7801 a multiple of 31
-        out_[1] = 0x01;
-        at_ = 2;
-        put(3, 3);  // the last block, in the fixed codes
-    }
-
-    void add(const std::uint8_t* data, std::size_t size) {
-        adler_ = adler32(adler_, data, static_cast<uInt>(size));
-        const Codes& codes = fixedCodes();
-        for (std::size_t i = 0; i < size;) {
-            const std::uint8_t b = data[i];
-            if (b == last_) {
-                const std::size_t end = std::min(size, i + kLongestRun);
-                std::size_t j = i + 1;
-                while (j < end && data[j] == b) ++j;
-                if (j - i >= 3) {
-                    put(codes.run[j - i].bits, codes.run[j - i].length);
-                    i = j;
-                    continue;
-                }
-            }
-            put(codes.literal[b].bits, codes.literal[b].length);
-            last_ = b;
-            ++i;
-        }
-    }
-
-    std::vector<std::uint8_t> finish() {
-        put(fixedCodes().endOfBlock.bits, fixedCodes().endOfBlock.length);
-        while (pending_ > 0) {
-            room(1);
-            out_[at_++] = static_cast<std::uint8_t>(bits_);
-            bits_ >>= 8;
-            pending_ = std::max(0, pending_ - 8);
-        }
-        room(4);
-        for (int shift = 24; shift >= 0; shift -= 8) out_[at_++] = static_cast<std::uint8_t>(adler_ >> shift);
-        out_.resize(at_);
-        return std::move(out_);
-    }
-
-private:
-    static constexpr std::size_t kLongestRun = 258;
-    struct Code {
-        std::uint32_t bits = 0;  // in the order they go out, first bit lowest
-        int length = 0;
-    };
-    struct Codes {
-        std::array<Code, 256> literal;
-        std::array<Code, kLongestRun + 1> run;  // by length: the length's code, its extra bits, distance one
-        Code endOfBlock;
-    };
-
-    // Deflate sends a code's highest bit first, into a stream filled from each byte's lowest bit.
-    static Code fixedCode(int symbol) {
-        const auto reversed = [](std::uint32_t v, int n) {
-            std::uint32_t r = 0;
-            for (int i = 0; i < n; ++i, v >>= 1) r = (r << 1) | (v & 1);
-            return Code{r, n};
-        };
-        if (symbol < 144) return reversed(0x30 + static_cast<std::uint32_t>(symbol), 8);
-        if (symbol < 256) return reversed(0x190 + static_cast<std::uint32_t>(symbol - 144), 9);
-        if (symbol < 280) return reversed(static_cast<std::uint32_t>(symbol - 256), 7);
-        return reversed(0xC0 + static_cast<std::uint32_t>(symbol - 280), 8);
-    }
-
-    static const Codes& fixedCodes() {
-        static const Codes codes = [] {
-            Codes c;
-            for (int b = 0; b < 256; ++b) c.literal[static_cast<std::size_t>(b)] = fixedCode(b);
-            c.endOfBlock = fixedCode(256);
-            // Lengths 3 to 258 as codes 257 to 285: the first length of each and its extra bits.
-            constexpr int kFirst[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-            constexpr int kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-            for (int length = 3; length <= static_cast<int>(kLongestRun); ++length) {
-                int k = 28;
-                while (kFirst[k] > length) --k;
-                const Code code = fixedCode(257 + k);
-                // Then distance one: code 0, five zero bits.
-                const std::uint32_t extra = static_cast<std::uint32_t>(length - kFirst[k]);
-                c.run[static_cast<std::size_t>(length)] = {code.bits | extra << code.length,
-                                                           code.length + kExtra[k] + 5};
-            }
-            return c;
-        }();
-        return codes;
-    }
-
-    void room(std::size_t bytes) {
-        if (out_.size() < at_ + bytes) out_.resize(out_.size() * 2 + bytes);
-    }
-
-    void put(std::uint32_t bits, int length) {
-        bits_ |= static_cast<std::uint64_t>(bits) << pending_;
-        pending_ += length;
-        if (pending_ < 32) return;
-        room(4);
-        for (int k = 0; k < 4; ++k, bits_ >>= 8) out_[at_++] = static_cast<std::uint8_t>(bits_);
-        pending_ -= 32;
-    }
-
-    std::vector<std::uint8_t> out_;
-    std::size_t at_ = 0;
-    std::uint64_t bits_ = 0;
-    int pending_ = 0;
-    uLong adler_ = adler32(0, nullptr, 0);
-    int last_ = -1;  // the last byte sent, which a run repeats
-};
-
 // Each row as its difference from the row above (the PNG filter "up"), fed to the packer one by
 // one, so that the picture is never copied whole. Opaque pictures lose their alpha, a quarter
 // less to pack.
-template <class Packer>
-std::vector<std::uint8_t> packRows(const Picture& p, bool rgb, bool bottomRowFirst) {
-    Packer packer;
+std::vector<std::uint8_t> packRows(const Picture& p, bool rgb, PngPacking packing, bool bottomRowFirst) {
+    ZlibPacker packer(packing);
     const std::size_t channels = rgb ? 3 : 4;
     const std::size_t width = static_cast<std::size_t>(p.width), row = width * channels;
     // A byte to spare: each pixel is written four bytes wide, alpha or not.
@@ -279,8 +164,7 @@ bool savePng(const std::filesystem::path& file, const Picture& p, PngPacking pac
         p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return false;
     const bool rgb = opaque(p);
-    const std::vector<std::uint8_t> packed = packing == PngPacking::Runs ? packRows<RunPacker>(p, rgb, bottomRowFirst)
-                                                                         : packRows<ZlibPacker>(p, rgb, bottomRowFirst);
+    const std::vector<std::uint8_t> packed = packRows(p, rgb, packing, bottomRowFirst);
     if (packed.empty()) return false;
 
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

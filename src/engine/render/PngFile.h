@@ -20,8 +20,8 @@ struct Picture {
 void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
 // How the rows are packed: Zlib, zlib at its fastest, for pictures to keep (the game's own, whose
-// files it reads back fastest); Runs, runs of repeated bytes, for screenshots: written in half the
-// time, for a file about twice as big.
+// files it reads back fastest); Runs, zlib's run-length search, for screenshots: written in about
+// two thirds of the time.
 enum class PngPacking { Zlib, Runs };
 
 // `bottomRowFirst`: the picture's rows run from the bottom up, as GL reads them.
