@@ -2,6 +2,7 @@
 // repetition for a seed, and recordings played back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -103,6 +104,16 @@ TEST_F(MatchRunTest, ARunRecordedInTheWindowReplaysHeadless) {
     EXPECT_EQ(replayed.out, recorded.out);
     EXPECT_EQ(replayed.lines().size(), 2u) << replayed.out;
     EXPECT_NE(replayed.out.find("/3  kills"), std::string::npos) << "the tuning came with the recording";
+}
+
+// The matches end the run before any frame count would: the picture of the last frame is kept.
+TEST_F(MatchRunTest, AWindowedRunOfMatchesLeavesItsScreenshot) {
+    const std::string shot = bumper.file("last.png");
+    const RunBumper::Result run = bumper("--matches 1 --seed 8 --size 160x90 --set enemyCout=2 --set timeStartToScaleMap=0 "
+                                         "--frames 100000 --screenshot " + shot);
+    ASSERT_EQ(run.code, 0) << run.log;
+    EXPECT_EQ(run.lines().size(), 2u) << run.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << run.log;
 }
 
 TEST_F(MatchRunTest, AMalformedReplayIsRefusedWithOneLine) {

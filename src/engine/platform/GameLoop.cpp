@@ -49,16 +49,19 @@ int runWindowed(Engine& engine, const WindowedRun& run) {
         last = now;
         // While the window is away game time stands still; the picture is only kept up to date.
         const bool advance = !platform.paused() || run.frames >= 0;
-        if (advance) {
-            if (run.beforeFrame && !run.beforeFrame()) break;
+        // A run that ends itself (its matches are played) still leaves its screenshot.
+        const bool ends = advance && run.beforeFrame && !run.beforeFrame();
+        if (advance && !ends) {
             engine.gestures().tick();
             engine.frame(run.fixedFrameTime ? kFixedFrame : std::clamp(elapsed, 0.0f, kLongestFrame));
             ++frame;
             if (run.afterFrame) run.afterFrame();
         }
         platform.draw();
-        if (advance && run.screenshot && frame == run.frames && !writeScreenshot(platform, *run.screenshot)) code = 1;
+        const bool lastFrame = ends || frame == run.frames;
+        if (advance && run.screenshot && lastFrame && !writeScreenshot(platform, *run.screenshot)) code = 1;
         platform.swap();
+        if (ends) break;
         if (advance && pace) std::this_thread::sleep_until(now + kPacedFrame);
     }
     platform.closeWindow();
