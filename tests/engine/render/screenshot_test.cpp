@@ -34,30 +34,40 @@ TEST_F(OffscreenRender, BrokenMeshesAndMissingPicturesLogOnceAndDrawTheRest) {
     EXPECT_GT(centre.r, 3 * centre.g + 20) << "the box is drawn red, its picture white";
 }
 
-TEST_F(OffscreenRender, TheSunCastsShadowsOnMeshesThatReceiveThem) {
-    engine::Node& cam = root("camera");
-    cam.setTag("MainCamera");
-    cam.setLocalPosition({0, 12, 0});
-    cam.setLocalEulerAngles({90, 0, 0});
-    cam.addComponent<engine::Camera>();
-    // Slanted down towards +z: the box's shadow falls two units further along z than the box.
-    root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
-    engine::Node& box = root("box");
-    box.setLocalPosition({0, 2, 0});
-    box.addComponent<engine::MeshRenderer>();
-    auto& ground = root("ground").addComponent<engine::MeshRenderer>();
-    ground.mesh = "plane";
-    ground.meshParams = {{"size", {20, 20}}};
-    ground.castShadows = false;
-    auto brightness = [&](glm::vec3 p) {
+// A box two units above a ground that casts no shadow, seen from straight above, and the sun
+// slanted down towards +z: the box's shadow falls two units further along z than the box.
+class SunAndBox : public OffscreenRender {
+protected:
+    void SetUp() override {
+        OffscreenRender::SetUp();
+        engine::Node& cam = root("camera");
+        cam.setTag("MainCamera");
+        cam.setLocalPosition({0, 12, 0});
+        cam.setLocalEulerAngles({90, 0, 0});
+        cam.addComponent<engine::Camera>();
+        root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
+        box = &root("box");
+        box->setLocalPosition({0, 2, 0});
+        box->addComponent<engine::MeshRenderer>();
+        ground = &root("ground").addComponent<engine::MeshRenderer>();
+        ground->mesh = "plane";
+        ground->meshParams = {{"size", {20, 20}}};
+        ground->castShadows = false;
+    }
+    int brightness(glm::vec3 p) const {
         const Rgb c = at(project(p).x, project(p).y);
         return c.r + c.g + c.b;
-    };
+    }
+    engine::Node* box = nullptr;
+    engine::MeshRenderer* ground = nullptr;
+};
+
+TEST_F(SunAndBox, TheSunCastsShadowsOnMeshesThatReceiveThem) {
     frames(2);
     shoot();
     const int shaded = brightness({0, 0, 2}), lit = brightness({0, 0, -3});
     EXPECT_LT(shaded, lit * 0.8) << "no shadow under the box";
-    ground.receiveShadows = false;
+    ground->receiveShadows = false;
     frames(1);
     shoot();
     EXPECT_NEAR(brightness({0, 0, 2}), brightness({0, 0, -3}), 6);
@@ -65,29 +75,12 @@ TEST_F(OffscreenRender, TheSunCastsShadowsOnMeshesThatReceiveThem) {
 
 // Meshes are lit by the shadow map of the frame before, but the first picture waits for its own:
 // it has its shadows, and a moved caster's shadow has moved by the next picture but one.
-TEST_F(OffscreenRender, ShadowsShowInTheFirstPictureAndFollowAMovedCasterAFrameLater) {
-    engine::Node& cam = root("camera");
-    cam.setTag("MainCamera");
-    cam.setLocalPosition({0, 12, 0});
-    cam.setLocalEulerAngles({90, 0, 0});
-    cam.addComponent<engine::Camera>();
-    root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
-    engine::Node& box = root("box");
-    box.setLocalPosition({0, 2, 0});
-    box.addComponent<engine::MeshRenderer>();
-    auto& ground = root("ground").addComponent<engine::MeshRenderer>();
-    ground.mesh = "plane";
-    ground.meshParams = {{"size", {20, 20}}};
-    ground.castShadows = false;
-    auto brightness = [&](glm::vec3 p) {
-        const Rgb c = at(project(p).x, project(p).y);
-        return c.r + c.g + c.b;
-    };
+TEST_F(SunAndBox, ShadowsShowInTheFirstPictureAndFollowAMovedCasterAFrameLater) {
     frames(1);
     shoot();
     const int lit = brightness({-4, 0, 2});
     EXPECT_LT(brightness({0, 0, 2}), lit * 0.8) << "no shadow in the first picture";
-    box.setLocalPosition({-4, 2, 0});
+    box->setLocalPosition({-4, 2, 0});
     frames(2);
     shoot();
     EXPECT_LT(brightness({-4, 0, 2}), lit * 0.8) << "the shadow has not followed the box";
