@@ -227,12 +227,7 @@ private:
     const Mesh& mesh(const engine::MeshData& data) {
         auto it = meshes_.find(&data);
         if (it != meshes_.end()) return it->second;
-        std::vector<float> interleaved;
-        for (std::size_t i = 0; i < data.positions.size(); ++i) {
-            const glm::vec3 p = data.positions[i], n = data.normals[i];
-            const glm::vec2 uv = data.uvs[i];
-            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-        }
+        const std::vector<float> interleaved = data.interleaved();
         Mesh m;
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);

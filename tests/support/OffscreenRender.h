@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "support/EngineFixture.h"
@@ -44,6 +45,17 @@ protected:
         engine().scenes().loadSceneAsync(name, engine::LoadSceneMode::Single);
         frames(1);
         ASSERT_NE(engine().scenes().findScene(name), nullptr);
+    }
+
+    // The main camera 12 units above the origin looking straight down, and the sun slanted
+    // down towards +z, so that a shadow falls as far along z as its caster is high.
+    void overheadCameraAndSun() {
+        engine::Node& cam = root("camera");
+        cam.setTag("MainCamera");
+        cam.setLocalPosition({0, 12, 0});
+        cam.setLocalEulerAngles({90, 0, 0});
+        cam.addComponent<engine::Camera>();
+        root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
     }
 
     void shoot() { pixels_ = renderer().readPixels(kSize); }

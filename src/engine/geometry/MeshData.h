@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,18 @@ struct MeshData {
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
     std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+
+    // Position, normal and uv of each vertex, eight floats a vertex, as a vertex buffer takes them.
+    std::vector<float> interleaved() const {
+        std::vector<float> out;
+        out.reserve(positions.size() * 8);
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const glm::vec3 p = positions[i], n = normals[i];
+            const glm::vec2 uv = uvs[i];
+            out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        }
+        return out;
+    }
 };
 
 // Builds one of our generated meshes by name from its parameters; nothing for an unknown name or

@@ -135,13 +135,7 @@ const MeshPass::GpuMesh* MeshPass::upload(const std::shared_ptr<const MeshData>&
     }
     GpuMesh m;
     m.source = data;
-    std::vector<float> interleaved;
-    interleaved.reserve(data->positions.size() * 8);
-    for (std::size_t i = 0; i < data->positions.size(); ++i) {
-        const glm::vec3 p = data->positions[i], n = data->normals[i];
-        const glm::vec2 uv = data->uvs[i];
-        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    }
+    const std::vector<float> interleaved = data->interleaved();
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ebo);

@@ -17,12 +17,7 @@ namespace {
 using Pass = engine::FrameCapture::Pass;
 
 TEST_F(OffscreenRender, ACapturedFrameListsEachDrawCallInOrderWithWhatItDrew) {
-    engine::Node& cam = root("camera");
-    cam.setTag("MainCamera");
-    cam.setLocalPosition({0, 12, 0});
-    cam.setLocalEulerAngles({90, 0, 0});
-    cam.addComponent<engine::Camera>();
-    root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
+    overheadCameraAndSun();
     for (float x : {-2.0f, 2.0f}) {
         engine::Node& box = root("box");
         box.setLocalPosition({x, 1, 0});

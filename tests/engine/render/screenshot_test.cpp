@@ -34,18 +34,13 @@ TEST_F(OffscreenRender, BrokenMeshesAndMissingPicturesLogOnceAndDrawTheRest) {
     EXPECT_GT(centre.r, 3 * centre.g + 20) << "the box is drawn red, its picture white";
 }
 
-// A box two units above a ground that casts no shadow, seen from straight above, and the sun
-// slanted down towards +z: the box's shadow falls two units further along z than the box.
+// A box two units above a ground that casts no shadow, seen from straight above: the box's
+// shadow falls two units further along z than the box.
 class SunAndBox : public OffscreenRender {
 protected:
     void SetUp() override {
         OffscreenRender::SetUp();
-        engine::Node& cam = root("camera");
-        cam.setTag("MainCamera");
-        cam.setLocalPosition({0, 12, 0});
-        cam.setLocalEulerAngles({90, 0, 0});
-        cam.addComponent<engine::Camera>();
-        root("sun").addComponent<engine::Light>().node().setLocalEulerAngles({45, 0, 0});
+        overheadCameraAndSun();
         box = &root("box");
         box->setLocalPosition({0, 2, 0});
         box->addComponent<engine::MeshRenderer>();
