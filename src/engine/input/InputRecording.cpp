@@ -301,29 +301,27 @@ void InputFeed::apply(const InputEvent& event) { pass(event); }
 
 void InputFeed::pass(const InputEvent& e) {
     record(e);
-    Gestures& gestures = gestures_;
-    UiInput& ui = ui_;
     const std::optional<Press> press = std::exchange(press_, std::nullopt);
     switch (e.kind) {
         case Kind::TouchDown:
             // The window and the autopilot hand a press on to the widgets and then as a touch to
             // the gestures: the widgets' hit test answers for both.
-            if (press && press->position == e.position) gestures.touchDown(e.finger, e.position, press->overUi);
-            else gestures.touchDown(e.finger, e.position);
+            if (press && press->position == e.position) gestures_.touchDown(e.finger, e.position, press->overUi);
+            else gestures_.touchDown(e.finger, e.position);
             break;
-        case Kind::TouchMove: gestures.touchMove(e.finger, e.position); break;
-        case Kind::TouchUp: gestures.touchUp(e.finger, e.position); break;
-        case Kind::Steer: gestures.steer(e.position); break;
-        case Kind::PointerDown: press_ = Press{e.position, ui.pointerDown(e.position)}; break;
-        case Kind::PointerMove: ui.pointerMove(e.position); break;
-        case Kind::PointerUp: ui.pointerUp(e.position); break;
-        case Kind::Confirm: ui.confirm(); break;
-        case Kind::Backspace: ui.backspace(); break;
-        case Kind::Text: ui.textInput(e.text); break;
-        case Kind::Editing: ui.textEditing(e.text); break;
+        case Kind::TouchMove: gestures_.touchMove(e.finger, e.position); break;
+        case Kind::TouchUp: gestures_.touchUp(e.finger, e.position); break;
+        case Kind::Steer: gestures_.steer(e.position); break;
+        case Kind::PointerDown: press_ = Press{e.position, ui_.pointerDown(e.position)}; break;
+        case Kind::PointerMove: ui_.pointerMove(e.position); break;
+        case Kind::PointerUp: ui_.pointerUp(e.position); break;
+        case Kind::Confirm: ui_.confirm(); break;
+        case Kind::Backspace: ui_.backspace(); break;
+        case Kind::Text: ui_.textInput(e.text); break;
+        case Kind::Editing: ui_.textEditing(e.text); break;
         case Kind::Screen:
-            ui.setScreenSize(e.position);
-            gestures.steerOrigin = e.position * 0.5f;
+            ui_.setScreenSize(e.position);
+            gestures_.steerOrigin = e.position * 0.5f;
             break;
     }
 }
