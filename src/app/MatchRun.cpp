@@ -125,17 +125,17 @@ std::vector<std::string> MatchRun::recordedTuning() const { return replayed_ ? r
 
 int MatchRun::runHeadless(engine::Engine& engine, int frames) {
     // As the window does, so that a touch starting on a widget is the UI's there and here alike.
-    engine::Engine::current().gestures().setUiHitTest([](glm::vec2 p) { return engine::Engine::current().ui().isOverWidget(p); });
+    engine.gestures().setUiHitTest([&engine](glm::vec2 p) { return engine.ui().isOverWidget(p); });
     // The screen is the window's input; here it is the notional one (or the recorded one).
-    const glm::vec2 screen = engine::Engine::current().ui().screenSize();
+    const glm::vec2 screen = engine.ui().screenSize();
     for (int i = 0; frames < 0 || i < frames; ++i) {
-        engine::Engine::current().input().screen(screen);
+        engine.input().screen(screen);
         if (!beforeFrame(engine)) break;
-        engine::Engine::current().gestures().tick();
+        engine.gestures().tick();
         engine.frame(kFrameTime);
         afterFrame(engine);
     }
-    engine::Engine::current().gestures().setUiHitTest(nullptr);
+    engine.gestures().setUiHitTest(nullptr);
     return finish(engine);
 }
 
