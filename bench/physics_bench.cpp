@@ -8,8 +8,8 @@
 // per tick.
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,8 @@ struct Layout {
     glm::vec3 position(int i) const {
         const float origin = -0.5f * spacing * static_cast<float>(side - 1);
         const float a = heading(i) * 3.1415927f / 180.0f;
-        return glm::vec3(origin + spacing * static_cast<float>(i % side), 0.0f, origin + spacing * static_cast<float>(i / side)) +
+        return glm::vec3(origin + spacing * static_cast<float>(i % side), 0.0f,
+                         origin + spacing * static_cast<float>(i / side)) +
                0.5f * kCircle * glm::vec3(std::sin(a), 0.0f, std::cos(a));
     }
     float heading(int i) const { return static_cast<float>((i * 37) % 360); }
@@ -189,7 +190,8 @@ private:
         for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
             const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
             if (m->getNumContacts() == 0 || m->getBody0() == &island_ || m->getBody1() == &island_) continue;
-            now.emplace_back(std::min<const void*>(m->getBody0(), m->getBody1()), std::max<const void*>(m->getBody0(), m->getBody1()));
+            now.emplace_back(std::min<const void*>(m->getBody0(), m->getBody1()),
+                             std::max<const void*>(m->getBody0(), m->getBody1()));
         }
         std::sort(now.begin(), now.end());
         for (const auto& pair : now)
@@ -221,7 +223,8 @@ void run(benchmark::State& state, void (World::*step)()) {
     world.takeBumps();
     for (auto _ : state) (world.*step)();
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["bumps"] = benchmark::Counter(static_cast<double>(world.takeBumps()) / static_cast<double>(state.iterations()));
+    state.counters["bumps"] =
+        benchmark::Counter(static_cast<double>(world.takeBumps()) / static_cast<double>(state.iterations()));
 }
 
 void BM_WorldTick(benchmark::State& state) { run(state, &GameWorld::tick); }

@@ -17,7 +17,9 @@ engine::Picture frameLikeTheGame() {
     p.rgba.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+            std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                                        static_cast<std::size_t>(x)) *
+                                       4];
             const int dx = x - 640, dy = y - 500;
             const bool island = dx * dx + 3 * dy * dy < 220 * 220;
             const bool shape = x > 700 && x < 820 && y > 440 && y < 560;

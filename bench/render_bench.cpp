@@ -51,7 +51,8 @@ void BM_TestSceneFrame(benchmark::State& state) {
     for (int i = cars; i < kCars; ++i) {
         engine::Node* car = engine.assets().instantiate("scenes/TestScene/car", nullptr);
         const float a = 0.9f * static_cast<float>(i);
-        car->setLocalPosition({std::cos(a) * (1.5f + 0.45f * static_cast<float>(i)), 0, std::sin(a) * (1.5f + 0.45f * static_cast<float>(i))});
+        car->setLocalPosition({std::cos(a) * (1.5f + 0.45f * static_cast<float>(i)), 0,
+                               std::sin(a) * (1.5f + 0.45f * static_cast<float>(i))});
         car->find("body/car")->getComponent<engine::MeshRenderer>()->materials.front().mainTexture =
             "art/Textures/car" + std::to_string(i % 7 + 1);
     }

@@ -26,8 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using engine::Settings;
+using nlohmann::json;
 
 constexpr std::string_view kOpsMarker = "\n#ops\n";
 
@@ -128,9 +128,9 @@ std::optional<Model> modelOf(const std::string& fileText) {
     Model model;
     for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
         const json& v = *it;
-        const bool int32 = v.is_number_integer() &&
-                           (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
-                                                   : v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX);
+        const bool int32 = v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
+                                                                            : v.get<std::int64_t>() >= INT32_MIN &&
+                                                                                  v.get<std::int64_t>() <= INT32_MAX);
         if (int32) model[it.key()] = static_cast<int>(v.get<std::int64_t>());
         else if (v.is_string()) model[it.key()] = v.get<std::string>();
         else model[it.key()] = Foreign{v};
@@ -140,7 +140,9 @@ std::optional<Model> modelOf(const std::string& fileText) {
 
 void check(const Settings& s, const Model& model, const fs::path& file) {
     constexpr int kAbsent = 0x5EED;
-    const std::string absent = "\x01" "absent";
+    const std::string absent =
+        "\x01"
+        "absent";
     const json saved = fs::exists(file) ? engine::parseJson(readFile(file)).value : json::object();
     for (const auto& [k, expected] : model) {
         if (!s.hasKey(k)) broken("a stored key is there", k);
@@ -167,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t marker = input.find(kOpsMarker);
     const std::string initial(input.substr(0, marker));
-    const std::string_view ops = marker == std::string_view::npos ? std::string_view() : input.substr(marker + kOpsMarker.size());
+    const std::string_view ops =
+        marker == std::string_view::npos ? std::string_view() : input.substr(marker + kOpsMarker.size());
 
     const fs::path file = folder() / Settings::kFileName;
     const fs::path aside = file.string() + ".corrupt";

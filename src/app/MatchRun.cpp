@@ -121,7 +121,9 @@ std::optional<glm::ivec2> MatchRun::recordedScreen() const {
     return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
 }
 
-std::vector<std::string> MatchRun::recordedTuning() const { return replayed_ ? replayed_->header.tuning : std::vector<std::string>{}; }
+std::vector<std::string> MatchRun::recordedTuning() const {
+    return replayed_ ? replayed_->header.tuning : std::vector<std::string>{};
+}
 
 int MatchRun::runHeadless(engine::Engine& engine, int frames) {
     // As the window does, so that a touch starting on a widget is the UI's there and here alike.
@@ -170,8 +172,9 @@ bool MatchRun::done(const engine::Engine& engine) const {
 
 bool MatchRun::stalled(const engine::Engine& engine) {
     if (!autopilot_ || engine.time() - lastProgress_ <= kStallSeconds) return false;
-    engine::log::error(format("match %d has neither begun nor ended in %.0f s of game time: the autopilot found no way on",
-                              totals_.matches + 1, kStallSeconds));
+    engine::log::error(
+        format("match %d has neither begun nor ended in %.0f s of game time: the autopilot found no way on",
+               totals_.matches + 1, kStallSeconds));
     return true;
 }
 
@@ -190,17 +193,23 @@ void MatchRun::printMatch(const MatchResult& r) const {
     Memory memory;
     if (options_.reportMemory) memory = readMemory();
     if (options_.json) {
-        Json j = {{"match", r.number},         {"seed", seed_},     {"island", r.island},
-                  {"place", r.place},          {"cars", r.cars},    {"kills", r.kills},
-                  {"seconds", roundedSeconds(r.seconds)}, {"levelBefore", r.levelBefore}, {"levelAfter", r.levelAfter},
+        Json j = {{"match", r.number},
+                  {"seed", seed_},
+                  {"island", r.island},
+                  {"place", r.place},
+                  {"cars", r.cars},
+                  {"kills", r.kills},
+                  {"seconds", roundedSeconds(r.seconds)},
+                  {"levelBefore", r.levelBefore},
+                  {"levelAfter", r.levelAfter},
                   {"knockedOutBy", r.knockedOutBy}};
         if (options_.reportMemory) j["rssKb"] = memory.nowKb;
         printLine(j.dump(-1, ' ', false, Json::error_handler_t::replace));
         return;
     }
     std::string line = format("match %4d  seed %llu  %-5s  place %2d/%d  kills %d  %7.2f s  level %d -> %d", r.number,
-                              static_cast<unsigned long long>(seed_), r.island.c_str(), r.place, r.cars, r.kills, r.seconds,
-                              r.levelBefore, r.levelAfter);
+                              static_cast<unsigned long long>(seed_), r.island.c_str(), r.place, r.cars, r.kills,
+                              r.seconds, r.levelBefore, r.levelAfter);
     if (r.won()) line += "  won";
     else if (!r.knockedOutBy.empty()) line += "  knocked out by " + r.knockedOutBy;
     else line += "  fell off alone";
@@ -233,13 +242,15 @@ void MatchRun::printTotals() const {
         printLine(Json{{"total", j}}.dump());
         return;
     }
-    std::string line = format("total %d matches  seed %llu  wins %d (%.1f %%)  mean place %.2f  mean kills %.2f  mean length %.1f s",
-                              t.matches, static_cast<unsigned long long>(seed_), t.wins, t.winRate() * 100.0, t.meanPlace(),
-                              t.meanKills(), t.meanSeconds());
+    std::string line =
+        format("total %d matches  seed %llu  wins %d (%.1f %%)  mean place %.2f  mean kills %.2f  mean length %.1f s",
+               t.matches, static_cast<unsigned long long>(seed_), t.wins, t.winRate() * 100.0, t.meanPlace(),
+               t.meanKills(), t.meanSeconds());
     if (lastPlace > 0) {
         line += "  places";
         for (int p = 1; p <= lastPlace; ++p) line += format(" %d:%d", p, t.byPlace[static_cast<std::size_t>(p)]);
     }
-    if (options_.reportMemory) line += format("  peak rss %.1f MB  rss %.1f MB", memory.peakKb / 1024.0, memory.nowKb / 1024.0);
+    if (options_.reportMemory)
+        line += format("  peak rss %.1f MB  rss %.1f MB", memory.peakKb / 1024.0, memory.nowKb / 1024.0);
     printLine(line);
 }

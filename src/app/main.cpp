@@ -116,7 +116,8 @@ void printHelp() {
 void printTunables() {
     const GameController& game = GameController::instance();
     for (const auto& [name, field] : kTunables) {
-        if (const auto* f = std::get_if<float GameController::*>(&field)) std::printf("%-28s %g\n", name, static_cast<double>(game.**f));
+        if (const auto* f = std::get_if<float GameController::*>(&field))
+            std::printf("%-28s %g\n", name, static_cast<double>(game.**f));
         else std::printf("%-28s %d\n", name, game.*std::get<int GameController::*>(field));
     }
 }
@@ -141,8 +142,8 @@ std::optional<Setting> parseSetting(std::string_view text) {
         double number = 0;
         if (!parseWhole(value, number) || !std::isfinite(number)) return std::nullopt;
         const bool fits = std::holds_alternative<int GameController::*>(field)
-                              ? number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() &&
-                                    number == std::trunc(number)
+                              ? number >= std::numeric_limits<int>::min() &&
+                                    number <= std::numeric_limits<int>::max() && number == std::trunc(number)
                               : std::abs(number) <= std::numeric_limits<float>::max();
         if (!fits) return std::nullopt;
         return Setting{field, name, number};
@@ -152,7 +153,7 @@ std::optional<Setting> parseSetting(std::string_view text) {
 
 void apply(const Setting& s) {
     GameController& game = GameController::instance();
-    if (const auto* f = std::get_if<float GameController::*>(&s.field)) game.**f = static_cast<float>(s.value);
+    if (const auto* f = std::get_if<float GameController::*>(&s.field)) game.** f = static_cast<float>(s.value);
     else game.*std::get<int GameController::*>(s.field) = static_cast<int>(s.value);
 }
 
@@ -220,8 +221,8 @@ int parse(int argc, char** argv, Options& options) {
             auto v = value();
             int w = 0, h = 0;
             if (!v || !parseSize(*v, w, h))
-                return std::fprintf(stderr, "--size needs WIDTHxHEIGHT, each from %d to %d, for instance 1280x720\n", kMinSide,
-                                    kMaxSide),
+                return std::fprintf(stderr, "--size needs WIDTHxHEIGHT, each from %d to %d, for instance 1280x720\n",
+                                    kMinSide, kMaxSide),
                        2;
             options.width = w;
             options.height = h;
@@ -251,7 +252,8 @@ int parse(int argc, char** argv, Options& options) {
             }
             const std::optional<Setting> setting = v ? parseSetting(*v) : std::nullopt;
             if (!setting)
-                return std::fprintf(stderr, "--set needs NAME=VALUE with a tuning constant's name (see --set list)\n"), 2;
+                return std::fprintf(stderr, "--set needs NAME=VALUE with a tuning constant's name (see --set list)\n"),
+                       2;
             options.settings.push_back(*setting);
         } else {
             std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
@@ -275,8 +277,8 @@ int main(int argc, char** argv) {
         printTunables();
         return 0;
     }
-    const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir)
-                                                          : engine::Settings::defaultDataDir();
+    const std::filesystem::path dataDir =
+        options.dataDir ? std::filesystem::path(*options.dataDir) : engine::Settings::defaultDataDir();
     engine.settings().open(dataDir / engine::Settings::kFileName);
 
     MatchRun matchRun(options.run);
@@ -293,7 +295,8 @@ int main(int argc, char** argv) {
     for (const std::string& text : matchRun.recordedTuning())
         if (const std::optional<Setting> s = parseSetting(text)) options.settings.push_back(*s);
 
-    if (options.headless && options.screenshot) return std::fprintf(stderr, "--screenshot needs the window, not --headless\n"), 2;
+    if (options.headless && options.screenshot)
+        return std::fprintf(stderr, "--screenshot needs the window, not --headless\n"), 2;
 
     engine.setEndOfFrameHook([&engine] { engine.settings().tick(); });
     const engine::SaveNotice saveNotice(engine);

@@ -216,7 +216,8 @@ void PlayerCell::hitRock(engine::Node& rock) {
     const glm::vec3 n = engine::normalizeSafe({d.x, 0.0f, d.z});
     // A rock counts as heavy as the car.
     const float q = weightFactor(car.quality, car.quality, game.maxQualityFactor);
-    if (engine::RigidBody* rb = body()) rb->setVelocity(n * game.originalSpeed * game.faceHitFactor * q * fogSpeed * 0.5f);
+    if (engine::RigidBody* rb = body())
+        rb->setVelocity(n * game.originalSpeed * game.faceHitFactor * q * fogSpeed * 0.5f);
     frizeTime = game.frizeTimeStatic;
     if (car.isMySelf) doShake();
 }

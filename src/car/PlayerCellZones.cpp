@@ -57,7 +57,8 @@ void PlayerCell::onTriggerExit(engine::Collider& zone) {
 void PlayerCell::fallIntoWater() {
     // The water may be two zones where they meet: a car already out falls only once.
     if (!car.isAlive) return;
-    if (engine::Node* splash = spawnEffect(carEffects::kSplash, node().parent())) splash->setLocalPosition(node().position());
+    if (engine::Node* splash = spawnEffect(carEffects::kSplash, node().parent()))
+        splash->setLocalPosition(node().position());
     PlayerCell* rival = GameController::instance().getPlayerCellById(car.lastCollisionId);
     if (rival && rival != this && rival->car.isAlive && collisionValidedTime > 0.0f) creditFallTo(*rival);
     car.isAlive = false;

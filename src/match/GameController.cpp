@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "car/PlayerCell.h"
 #include "engine/core/Engine.h"

@@ -29,7 +29,9 @@ std::string weightText(float weight) {
     const int before = std::atoi(mantissa.c_str() + mantissa.find('e') + 1) + 1;  // digits before the point
     if (before <= 0) text = "0." + std::string(static_cast<std::size_t>(-before), '0') + digits;
     else if (before >= kDigits) text = digits + std::string(static_cast<std::size_t>(before - kDigits), '0');
-    else text = digits.substr(0, static_cast<std::size_t>(before)) + "." + digits.substr(static_cast<std::size_t>(before));
+    else
+        text =
+            digits.substr(0, static_cast<std::size_t>(before)) + "." + digits.substr(static_cast<std::size_t>(before));
     trimZeros(text);
     return weight < 0.0f ? "-" + text : text;
 }

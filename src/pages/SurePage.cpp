@@ -8,7 +8,9 @@
 
 void SurePage::onCloseBtnClicked() { UIManager::Instance().PopPage(); }
 
-void SurePage::onDoSomethingClicked() { UIManager::Instance().RefreshPageByName("ShowInfoPage", std::string("quendrix")); }
+void SurePage::onDoSomethingClicked() {
+    UIManager::Instance().RefreshPageByName("ShowInfoPage", std::string("quendrix"));
+}
 
 void SurePage::onStart() {
     closeClick_.bind(closBtn, [this] { onCloseBtnClicked(); });

@@ -68,7 +68,8 @@ engine::Node* edgeWall(engine::Node& node) {
 // The outline the wall stands on, in the wall's own space; empty when its data has none.
 std::vector<glm::vec2> wallOutline(const engine::Node& wall) {
     std::vector<glm::vec2> out;
-    const nlohmann::json& points = wall.getComponent<engine::MeshCollider>()->meshParams().value("outline", nlohmann::json::array());
+    const nlohmann::json& points =
+        wall.getComponent<engine::MeshCollider>()->meshParams().value("outline", nlohmann::json::array());
     for (const nlohmann::json& xz : points) {
         if (!xz.is_array() || xz.size() != 2 || !xz[0].is_number() || !xz[1].is_number()) return {};
         out.emplace_back(xz[0].get<float>(), xz[1].get<float>());
@@ -183,12 +184,15 @@ Autopilot::Surroundings Autopilot::look(const PlayerCell& me) {
     if (const engine::Node* layer = mapLayer())
         for (engine::Node* child : layer->children()) {
             if (child->isDestroying()) continue;
-            if (engine::Node* wall = edgeWall(*child); wall && out.edge.empty()) out.edge = edgeNear(*wall, p, lookLength(me));
+            if (engine::Node* wall = edgeWall(*child); wall && out.edge.empty())
+                out.edge = edgeNear(*wall, p, lookLength(me));
             if (const engine::Node* items = child->findChild("ItemLayer"))
                 for (const engine::Node* item : items->children()) {
                     if (item->isDestroying() || !item->activeInHierarchy()) continue;
-                    if (item->compareTag("chiken")) out.goals.push_back({ground(item->position()), policy_.chickenGain});
-                    else if (item->compareTag("oilbucket")) out.goals.push_back({ground(item->position()), policy_.oilGain});
+                    if (item->compareTag("chiken"))
+                        out.goals.push_back({ground(item->position()), policy_.chickenGain});
+                    else if (item->compareTag("oilbucket"))
+                        out.goals.push_back({ground(item->position()), policy_.oilGain});
                 }
             if (const engine::Node* land = child->findChild("LandLayer"))
                 for (const engine::Node* thing : land->children()) {
@@ -246,8 +250,9 @@ float Autopilot::score(const PlayerCell& me, glm::vec2 d, const Surroundings& ar
     const float speed = game.originalSpeed * me.addSpeed * me.fogSpeed;
 
     float s = 0.0f;
-    const std::pair<float, float> looks[] = {
-        {policy_.nearSeconds, policy_.nearEdgeCost}, {policy_.midSeconds, policy_.midEdgeCost}, {policy_.farSeconds, policy_.farEdgeCost}};
+    const std::pair<float, float> looks[] = {{policy_.nearSeconds, policy_.nearEdgeCost},
+                                             {policy_.midSeconds, policy_.midEdgeCost},
+                                             {policy_.farSeconds, policy_.farEdgeCost}};
     for (const auto& [seconds, cost] : looks)
         if (crossesEdge(p, p + d * (speed * seconds + reach), around.edge)) s -= cost;
     const glm::vec2 end = p + d * (speed * policy_.obstacleSeconds + reach);
@@ -269,7 +274,8 @@ float Autopilot::score(const PlayerCell& me, glm::vec2 d, const Surroundings& ar
     }
 
     const float fromMiddle = glm::length(p);
-    if (fromMiddle > 1e-4f) s += policy_.middleGain * glm::dot(d, -p / fromMiddle) * std::min(1.0f, fromMiddle / policy_.middleRange);
+    if (fromMiddle > 1e-4f)
+        s += policy_.middleGain * glm::dot(d, -p / fromMiddle) * std::min(1.0f, fromMiddle / policy_.middleRange);
     if (held_ != glm::vec2(0.0f)) s += policy_.keepGain * glm::dot(d, glm::normalize(held_));
     return s;
 }

@@ -21,7 +21,8 @@ constexpr const char* kCarTemplate = "art/Prefabs/car1";
 constexpr int kSkins = 7;
 
 void dress(PlayerCell& cell, int index) {
-    const std::string name = GameData::shownName(GameData::playerNames[static_cast<std::size_t>(index) % GameData::playerNames.size()]);
+    const std::string name =
+        GameData::shownName(GameData::playerNames[static_cast<std::size_t>(index) % GameData::playerNames.size()]);
     cell.node().setName(name);
     if (engine::Text* label = cell.playerName.get()) label->text = name;
     if (engine::Node* body = cell.node().find("car"))
@@ -91,9 +92,9 @@ void BotArena::endRound() {
         if (const PlayerCell* cell = ref.get(); cell && cell->car.isAlive) winner = cell;
     if (winner)
         engine::log::info("round " + std::to_string(round_) + ": " + winner->node().name() + " wins, weight " +
-                          weightText(winner->car.quality) + ", " + std::to_string(winner->car.killCount) + " pushed in");
-    else
-        engine::log::info("round " + std::to_string(round_) + ": nobody is left");
+                          weightText(winner->car.quality) + ", " + std::to_string(winner->car.killCount) +
+                          " pushed in");
+    else engine::log::info("round " + std::to_string(round_) + ": nobody is left");
     GameController::instance().AIStartMove = false;
     pauseLeft_ = roundPause;
     if (status) status->text = winner ? winner->node().name() + " wins!" : "Nobody wins";
@@ -102,7 +103,8 @@ void BotArena::endRound() {
 void BotArena::clearCars() {
     GameController::instance().clearEnemyCell();
     for (auto& ref : cells_)
-        if (PlayerCell* cell = ref.get(); cell && engine::Engine::exists()) engine::Engine::current().destroy(cell->node());
+        if (PlayerCell* cell = ref.get(); cell && engine::Engine::exists())
+            engine::Engine::current().destroy(cell->node());
     cells_.clear();
 }
 

@@ -16,7 +16,7 @@ class BotArena : public engine::Component {
 public:
     int cars = 12;
     float spawnRadius = 5.5f;
-    float roundPause = 3.0f;  // seconds between the round's last fall and the next round
+    float roundPause = 3.0f;                 // seconds between the round's last fall and the next round
     engine::WeakRef<engine::Node> carLayer;  // parent of the cars; the arena's own node when unset
     engine::WeakRef<engine::Text> status;    // optional: what the round is at
 

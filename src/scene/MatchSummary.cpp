@@ -40,7 +40,8 @@ void MatchSummary::begin(double now) {
     startedAt_ = now;
     current_ = MatchResult{};
     current_.number = finished_ + 1;
-    const auto index = static_cast<std::size_t>(std::clamp(game.mapIndex, 0, static_cast<int>(GameData::mapInfo.size()) - 1));
+    const auto index =
+        static_cast<std::size_t>(std::clamp(game.mapIndex, 0, static_cast<int>(GameData::mapInfo.size()) - 1));
     current_.island = GameData::mapInfo[index];
     current_.cars = carCount();
     current_.levelBefore = game.playerLevel;

@@ -17,7 +17,8 @@ constexpr float kBlinkSeconds = 3.0f;
 constexpr float kFallSeconds = 5.0f;
 
 bool vanishesAtOnce(const engine::Node& node) {
-    return node.compareTag("rock_collider") || node.compareTag("ice") || node.compareTag("fog") || node.compareTag("door");
+    return node.compareTag("rock_collider") || node.compareTag("ice") || node.compareTag("fog") ||
+           node.compareTag("door");
 }
 
 // A rock or tree drops through the island and hits no car on its way.

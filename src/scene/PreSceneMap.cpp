@@ -66,14 +66,16 @@ void PreScene::generateMapInfo() {
     std::vector<glm::vec3> places;
     if (engine::Node* m = map.get())
         for (int i = 1; i <= game.maxLandscpe; ++i)
-            if (engine::Node* marker = m->findChild("landscape" + std::to_string(i))) places.push_back(marker->position());
+            if (engine::Node* marker = m->findChild("landscape" + std::to_string(i)))
+                places.push_back(marker->position());
     if (places.size() == 1)
         engine::log::error(kPrefabs + mapName + ": one landscape marker cannot hold two doors; it gets an obstacle");
     placeDoorsAndObstacles(std::move(places));
 
     engine::Node* car = assets().instantiate(kCarTemplate, layer);
     if (car) {
-        if (engine::Node* marker = map ? map->findChild("mainplayer") : nullptr) car->setLocalPosition(marker->position());
+        if (engine::Node* marker = map ? map->findChild("mainplayer") : nullptr)
+            car->setLocalPosition(marker->position());
         car->setName("MainPalyer");
         mySelfCell = car;
         initMySelfCell();
@@ -93,8 +95,8 @@ int PreScene::chooseMapIndex() const {
     const int wanted = GameController::instance().useMapIndex;
     if (wanted >= 0 && wanted < count) return wanted;
     if (wanted != -1)
-        engine::log::error("useMapIndex " + std::to_string(wanted) + " names no map (0 to " + std::to_string(count - 1) +
-                           "); choosing one at random");
+        engine::log::error("useMapIndex " + std::to_string(wanted) + " names no map (0 to " +
+                           std::to_string(count - 1) + "); choosing one at random");
     return engine::Random::rangeInt(0, count - 1);
 }
 

@@ -30,7 +30,8 @@ glm::vec4 opaque(const std::array<int, 3>& c) { return {c[0] / 255.0f, c[1] / 25
 
 void PreScene::refreshPreScenePage() {
     // The level is clamped where it is read; this keeps the tables safe from any other writer.
-    const int level = std::clamp(GameController::instance().playerLevel, 1, kLevelsPerTier * static_cast<int>(kTierColors.size()));
+    const int level =
+        std::clamp(GameController::instance().playerLevel, 1, kLevelsPerTier * static_cast<int>(kTierColors.size()));
     const int tier = (level - 1) / kLevelsPerTier;
     if (engine::Image* img = rankingImg.get()) img->sprite = "UIPic/s" + std::to_string(tier + 1);
     if (engine::Text* text = rankingText.get()) {

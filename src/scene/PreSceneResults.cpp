@@ -161,7 +161,8 @@ float PreScene::searchHeadingAfterDoor(const PlayerCell& cell) const {
         if (n > kTestedHeadings) return heading;
         const float rho = heading * kPi / 180.0f;
         const glm::vec3 v(std::cos(rho) * speed, 0.0f, -std::sin(rho) * speed);
-        const glm::vec3 end = p + kLookAheadSeconds * v + glm::vec3(reach * std::cos(rho), 0.0f, -reach * std::sin(rho));
+        const glm::vec3 end =
+            p + kLookAheadSeconds * v + glm::vec3(reach * std::cos(rho), 0.0f, -reach * std::sin(rho));
         if (physics.lineCast(end, p, edgeMask)) continue;
         if (physics.lineCast(p, end, rockMask)) continue;
         return heading;

@@ -100,7 +100,8 @@ void PreScene::initEnemyCell() {
         face(*node, *cell, getAdjustAngleToOrigin(node->localPosition()));
         cell->setStateMachineState(std::make_unique<BirthState>());
         if (engine::Text* label = cell->playerName.get())
-            label->text = GameData::shownName(GameData::playerNames[static_cast<std::size_t>(names[static_cast<std::size_t>(i - 1)])]);
+            label->text = GameData::shownName(
+                GameData::playerNames[static_cast<std::size_t>(names[static_cast<std::size_t>(i - 1)])]);
         node->setActive(false);
         setSkin(*node, engine::Random::rangeInt(1, kSkins));
     }

@@ -1,8 +1,8 @@
 #include "ui/DataText.h"
 
+#include <cxxabi.h>
 #include <cstdint>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <sstream>
 #include <string_view>

@@ -36,10 +36,13 @@ void UIManager::resetInstanceForTests() { instance.reset(); }
 
 UIManager::UIManager() {
     engine::SceneEvents& events = engine::Engine::current().sceneEvents();
-    loadedId_ = events.loaded.connect([this](engine::Scene& scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+    loadedId_ =
+        events.loaded.connect([this](engine::Scene& scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
     unloadedId_ = events.unloaded.connect([this](engine::Scene& scene) { OnSceneUnloaded(scene); });
     activeChangedId_ = events.activeChanged.connect(
-        [this](engine::WeakRef<engine::Scene> current, engine::WeakRef<engine::Scene> next) { OnActiveSceneChanged(current, next); });
+        [this](engine::WeakRef<engine::Scene> current, engine::WeakRef<engine::Scene> next) {
+            OnActiveSceneChanged(current, next);
+        });
 }
 
 UIManager::~UIManager() {
@@ -273,7 +276,8 @@ void UIManager::OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode) 
 
 void UIManager::OnSceneUnloaded(engine::Scene& scene) { engine::log::info("UIManager " + scene.name() + " unloaded"); }
 
-void UIManager::OnActiveSceneChanged(const engine::WeakRef<engine::Scene>& current, const engine::WeakRef<engine::Scene>& next) {
+void UIManager::OnActiveSceneChanged(const engine::WeakRef<engine::Scene>& current,
+                                     const engine::WeakRef<engine::Scene>& next) {
     const std::string previous = current ? current->name() : "Replaced";
     engine::log::info("Scenes: " + previous + ", " + engine::sceneName(next));
 }

@@ -71,7 +71,8 @@ private:
 
     void OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode);
     void OnSceneUnloaded(engine::Scene& scene);
-    void OnActiveSceneChanged(const engine::WeakRef<engine::Scene>& current, const engine::WeakRef<engine::Scene>& next);
+    void OnActiveSceneChanged(const engine::WeakRef<engine::Scene>& current,
+                              const engine::WeakRef<engine::Scene>& next);
 
     static engine::Node* findPageRoot(const engine::Scene& scene);
     static engine::Node* nodeOfPage(const PageEntry& entry, const engine::Node& pageRoot);

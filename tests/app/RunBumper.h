@@ -39,8 +39,9 @@ public:
     Result operator()(const std::string& args) const {
         const std::string err = file("stderr.txt");
         // The default data folder is the run's own, so that no test reads or writes a player's.
-        const std::string command = "XDG_DATA_HOME=" + dir_.string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                                    BUMPER_EXECUTABLE + " " + args + " 2>" + err;
+        const std::string command = "XDG_DATA_HOME=" + dir_.string() +
+                                    " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + BUMPER_EXECUTABLE + " " +
+                                    args + " 2>" + err;
         Result r;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return r;

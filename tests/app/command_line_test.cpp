@@ -35,7 +35,9 @@ RunResult bumper(const std::string& args, const std::string& before = "") {
 
 class CommandLine : public ::testing::Test {
 protected:
-    CommandLine() : dir_(fs::temp_directory_path() / ("bumper_cli_" + std::to_string(::getpid()))) { fs::create_directories(dir_); }
+    CommandLine() : dir_(fs::temp_directory_path() / ("bumper_cli_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+    }
     ~CommandLine() override { fs::remove_all(dir_); }
     std::string data() const { return " --data-dir " + dir_.string(); }
     fs::path dir_;
@@ -76,14 +78,29 @@ TEST_F(CommandLine, NumbersAreTakenWholeAndInRangeOrRefused) {
     const char* size = "--size needs WIDTHxHEIGHT, each from 16 to 16384, for instance 1280x720";
     const char* set = "--set needs NAME=VALUE";
     const Refused cases[] = {
-        {"--frames 99999999999999", frames}, {"--frames 4294967296", frames}, {"--frames 100000001", frames},
-        {"--frames -3", frames},             {"--frames 12junk", frames},     {"--frames +5", frames},
-        {"--frames ''", frames},             {"--seed -1", seed},             {"--seed 18446744073709551616", seed},
-        {"--seed 0x10", seed},               {"--seed 1e3", seed},            {"--size 1280x720junk", size},
-        {"--size 1280x", size},              {"--size x720", size},           {"--size 4294967296x720", size},
-        {"--size 1280x-720", size},          {"--size 15x720", size},         {"--set enemyCout=1e20", set},
-        {"--set enemyCout=2.5", set},        {"--set timeRate=inf", set},     {"--set timeRate=nan", set},
-        {"--set timeRate=1e39", set},        {"--set 'timeRate= 2'", set},
+        {"--frames 99999999999999", frames},
+        {"--frames 4294967296", frames},
+        {"--frames 100000001", frames},
+        {"--frames -3", frames},
+        {"--frames 12junk", frames},
+        {"--frames +5", frames},
+        {"--frames ''", frames},
+        {"--seed -1", seed},
+        {"--seed 18446744073709551616", seed},
+        {"--seed 0x10", seed},
+        {"--seed 1e3", seed},
+        {"--size 1280x720junk", size},
+        {"--size 1280x", size},
+        {"--size x720", size},
+        {"--size 4294967296x720", size},
+        {"--size 1280x-720", size},
+        {"--size 15x720", size},
+        {"--set enemyCout=1e20", set},
+        {"--set enemyCout=2.5", set},
+        {"--set timeRate=inf", set},
+        {"--set timeRate=nan", set},
+        {"--set timeRate=1e39", set},
+        {"--set 'timeRate= 2'", set},
     };
     for (const Refused& c : cases) {
         const RunResult run = bumper(std::string("--headless --frames 1 ") + c.args + data());
@@ -107,9 +124,11 @@ TEST_F(CommandLine, ASceneThatCannotBeLoadedFailsTheRun) {
         const char* why;
     } cases[] = {
         {"--headless --frames 1 --scene NoSuchScene", "scenes/NoSuchScene: resource not found"},
-        {"--frames 1 --size 320x180 --scene NoSuchScene --screenshot " + shot.string(), "scenes/NoSuchScene: resource not found"},
+        {"--frames 1 --size 320x180 --scene NoSuchScene --screenshot " + shot.string(),
+         "scenes/NoSuchScene: resource not found"},
         {"--headless --frames 1 --scene Broken", "scenes/Broken: unknown component 'Nope' on node 'Node'"},
-        {"--frames 1 --size 320x180 --scene Broken --screenshot " + shot.string(), "scenes/Broken: unknown component 'Nope'"},
+        {"--frames 1 --size 320x180 --scene Broken --screenshot " + shot.string(),
+         "scenes/Broken: unknown component 'Nope'"},
     };
     for (const auto& c : cases) {
         const RunResult run = bumper(c.args + data(), assets);
@@ -124,7 +143,8 @@ TEST_F(CommandLine, ASceneThatCannotBeLoadedFailsTheRun) {
 // not drawn as an empty screen.
 TEST_F(CommandLine, ABrokenStartSceneFailsTheRun) {
     fs::create_directories(dir_ / "assets" / "scenes");
-    std::ofstream(dir_ / "assets" / "scenes" / "StartScene.json") << R"({"roots": [{"components": [{"type": "Nope"}]}]})";
+    std::ofstream(dir_ / "assets" / "scenes" / "StartScene.json")
+        << R"({"roots": [{"components": [{"type": "Nope"}]}]})";
     const fs::path shot = dir_ / "shot.png";
     const RunResult run = bumper("--frames 1 --size 320x180 --screenshot " + shot.string() + data(),
                                  "BUMPER_ASSETS=" + (dir_ / "assets").string());
@@ -139,8 +159,10 @@ TEST_F(CommandLine, DataBesideTheBinaryIsFound) {
     fs::create_directories(dir_ / "game" / "bin");
     fs::create_directories(dir_ / "game" / "assets" / "scenes");
     fs::copy_file(BUMPER_EXECUTABLE, dir_ / "game" / "bin" / "bumper");
-    std::ofstream(dir_ / "game" / "assets" / "scenes" / "OnlyBesideTheBinary.json") << R"({"roots": [{"name": "Here"}]})";
-    const std::string command = "SDL_VIDEODRIVER=none SDL_AUDIODRIVER=none " + (dir_ / "game" / "bin" / "bumper").string() +
+    std::ofstream(dir_ / "game" / "assets" / "scenes" / "OnlyBesideTheBinary.json")
+        << R"({"roots": [{"name": "Here"}]})";
+    const std::string command = "SDL_VIDEODRIVER=none SDL_AUDIODRIVER=none " +
+                                (dir_ / "game" / "bin" / "bumper").string() +
                                 " --headless --scene OnlyBesideTheBinary --frames 2" + data() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
@@ -150,8 +172,8 @@ TEST_F(CommandLine, ADataFolderThatCannotHoldTheSettingsIsRefused) {
     std::ofstream(dir_ / "a-file") << "x";
     const fs::path readOnly = dir_ / "read-only";
     fs::create_directories(readOnly);
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     // Permissions do not stop root: the game is started as another user.
     const std::string asAnotherUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
     const struct {

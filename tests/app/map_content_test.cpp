@@ -36,7 +36,8 @@ float segmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
 
 float edgeDistance(const Outline& poly, glm::vec2 p) {
     float d = 1e9f;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) d = std::min(d, segmentDistance(p, poly[j], poly[i]));
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        d = std::min(d, segmentDistance(p, poly[j], poly[i]));
     return d;
 }
 
@@ -108,7 +109,8 @@ protected:
 
     std::vector<Marker> starts() const {
         std::vector<Marker> out;
-        if (const engine::Node* player = map_->findChild("mainplayer")) out.push_back({"mainplayer", player->position()});
+        if (const engine::Node* player = map_->findChild("mainplayer"))
+            out.push_back({"mainplayer", player->position()});
         for (const Marker& m : numbered("enemy")) out.push_back(m);
         return out;
     }
@@ -120,7 +122,9 @@ protected:
         return out;
     }
 
-    bool castHitsEdge(glm::vec3 from, glm::vec3 to) { return engine().physics().lineCast(from, to, engine::Layers::mask("cc")); }
+    bool castHitsEdge(glm::vec3 from, glm::vec3 to) {
+        return engine().physics().lineCast(from, to, engine::Layers::mask("cc"));
+    }
 
     std::string name_;
     engine::Node* map_ = nullptr;
@@ -162,7 +166,8 @@ TEST_P(MapContent, MarkersStandOnTheIslandWithRoomForTheCars) {
     const int ground = engine::Layers::mask("ground");
     for (const Marker& m : allMarkers()) {
         EXPECT_FLOAT_EQ(m.position.y, 0.0f) << m.name;
-        const auto hit = engine().physics().lineCastHit(m.position + glm::vec3(0, 5, 0), m.position - glm::vec3(0, 5, 0), ground);
+        const auto hit =
+            engine().physics().lineCastHit(m.position + glm::vec3(0, 5, 0), m.position - glm::vec3(0, 5, 0), ground);
         ASSERT_TRUE(hit) << m.name << " is over the water";
         EXPECT_EQ(&hit->collider->node(), map_->findChild("ground")) << m.name;
         EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f) << m.name;
@@ -227,7 +232,8 @@ protected:
 };
 
 // The tags the cars and the clean-up react to; a tree must carry none of them.
-const std::set<std::string> kGameTags = {"playertag", "rock", "rock_collider", "ice", "fog", "door", "watertag", "chiken", "oilbucket"};
+const std::set<std::string> kGameTags = {"playertag", "rock",     "rock_collider", "ice",      "fog",
+                                         "door",      "watertag", "chiken",        "oilbucket"};
 
 TEST_F(ObstacleContent, RocksBlockCarsAndSightAndTheirCollidersMeetTheBotsCasts) {
     engine::PhysicsWorld& physics = engine().physics();
@@ -295,7 +301,8 @@ TEST_F(ObstacleContent, TreesStandStillUntilTheCleanUpDropsEveryObstacleThroughT
         ASSERT_TRUE(map && log.lines().empty());
     }
     std::vector<engine::Node*> obstacles;
-    for (std::size_t i = 0; i < names.size(); ++i) obstacles.push_back(place(names[i], {2.0f * static_cast<float>(i) - 4.0f, 0, 0}));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        obstacles.push_back(place(names[i], {2.0f * static_cast<float>(i) - 4.0f, 0, 0}));
     for (std::size_t i = 3; i < names.size(); ++i) {
         engine::Node& tree = *obstacles[i];
         EXPECT_EQ(kGameTags.count(tree.tag()), 0u) << tree.tag();

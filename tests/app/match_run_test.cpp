@@ -28,7 +28,8 @@ TEST_F(MatchRunTest, EachMatchPrintsALineAndTheRunItsTotals) {
     const std::vector<std::string> lines = run.lines();
     ASSERT_EQ(lines.size(), 4u) << run.out;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(i)], kMatchLine)) << lines[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(i)], kMatchLine))
+            << lines[static_cast<std::size_t>(i)];
         EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("match    " + std::to_string(i + 1) + "  seed 5  ", 0), 0u);
     }
     EXPECT_EQ(lines[3].rfind("total 3 matches  seed 5  wins ", 0), 0u) << lines[3];
@@ -61,11 +62,13 @@ TEST_F(MatchRunTest, JsonLinesCarryTheSameMatches) {
         EXPECT_EQ(m.at("cars"), 12);
         const std::string& line = textLines[static_cast<std::size_t>(i)];
         EXPECT_NE(line.find("  " + m.at("island").get<std::string>() + " "), std::string::npos) << line;
-        EXPECT_NE(line.find("place " + std::string(m.at("place").get<int>() < 10 ? " " : "") + std::to_string(m.at("place").get<int>()) + "/12"),
+        EXPECT_NE(line.find("place " + std::string(m.at("place").get<int>() < 10 ? " " : "") +
+                            std::to_string(m.at("place").get<int>()) + "/12"),
                   std::string::npos)
             << line;
         EXPECT_NE(line.find("kills " + std::to_string(m.at("kills").get<int>())), std::string::npos) << line;
-        EXPECT_NE(line.find("level " + std::to_string(m.at("levelBefore").get<int>()) + " -> " + std::to_string(m.at("levelAfter").get<int>())),
+        EXPECT_NE(line.find("level " + std::to_string(m.at("levelBefore").get<int>()) + " -> " +
+                            std::to_string(m.at("levelAfter").get<int>())),
                   std::string::npos)
             << line;
         const std::string knocker = m.at("knockedOutBy");
@@ -96,8 +99,8 @@ TEST_F(MatchRunTest, ARecordedRunReplaysToTheSameSummaryAndLog) {
 // short match: two computer cars on an island that shrinks from the start.
 TEST_F(MatchRunTest, ARunRecordedInTheWindowReplaysHeadless) {
     const std::string file = bumper.file("window.jsonl");
-    const RunBumper::Result recorded =
-        bumper("--matches 1 --seed 8 --no-vsync --size 160x90 --set enemyCout=2 --set timeStartToScaleMap=0 --record " + file);
+    const RunBumper::Result recorded = bumper(
+        "--matches 1 --seed 8 --no-vsync --size 160x90 --set enemyCout=2 --set timeStartToScaleMap=0 --record " + file);
     ASSERT_EQ(recorded.code, 0) << recorded.log;
     const RunBumper::Result replayed = bumper("--headless --replay " + file);
     ASSERT_EQ(replayed.code, 0) << replayed.log;
@@ -109,8 +112,10 @@ TEST_F(MatchRunTest, ARunRecordedInTheWindowReplaysHeadless) {
 // The matches end the run before any frame count would: the picture of the last frame is kept.
 TEST_F(MatchRunTest, AWindowedRunOfMatchesLeavesItsScreenshot) {
     const std::string shot = bumper.file("last.png");
-    const RunBumper::Result run = bumper("--matches 1 --seed 8 --size 160x90 --set enemyCout=2 --set timeStartToScaleMap=0 "
-                                         "--frames 100000 --screenshot " + shot);
+    const RunBumper::Result run = bumper(
+        "--matches 1 --seed 8 --size 160x90 --set enemyCout=2 --set timeStartToScaleMap=0 "
+        "--frames 100000 --screenshot " +
+        shot);
     ASSERT_EQ(run.code, 0) << run.log;
     EXPECT_EQ(run.lines().size(), 2u) << run.out;
     EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << run.log;
@@ -136,7 +141,8 @@ TEST_F(MatchRunTest, FramesEndARunOfMatchesWhenTheyComeFirst) {
 }
 
 TEST_F(MatchRunTest, BadRunOptionsAreRefused) {
-    for (const char* args : {"--matches", "--matches 0", "--matches x", "--record", "--replay", "--record a --replay b"}) {
+    for (const char* args :
+         {"--matches", "--matches 0", "--matches x", "--record", "--replay", "--record a --replay b"}) {
         const RunBumper::Result run = bumper(std::string("--headless ") + args);
         EXPECT_EQ(run.code, 2) << args << ": " << run.log;
     }

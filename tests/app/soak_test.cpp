@@ -46,7 +46,8 @@ bool expected(const std::string& error) {
 
 TEST(Soak, SeededMatchesEndWithNoUnexpectedErrorAndNoSanitizerReport) {
     RunBumper bumper("bumper_soak");
-    const RunBumper::Result run = bumper("--headless --matches " + std::to_string(kMatches) + " --seed " + std::to_string(kSeed));
+    const RunBumper::Result run =
+        bumper("--headless --matches " + std::to_string(kMatches) + " --seed " + std::to_string(kSeed));
     ASSERT_EQ(run.code, 0) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
     const std::vector<std::string> lines = run.lines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMatches) + 1) << run.out;

@@ -115,7 +115,8 @@ TEST_F(Bumping, TheHitFromBehindStartsAbove120Degrees) {
     struct Case {
         float angle, speed;
     };
-    for (const Case c : {Case{60.0f, 3.0f}, Case{119.5f, 3.0f}, Case{120.0f, 3.0f}, Case{120.5f, 4.5f}, Case{179.0f, 4.5f}}) {
+    for (const Case c :
+         {Case{60.0f, 3.0f}, Case{119.5f, 3.0f}, Case{120.0f, 3.0f}, Case{120.5f, 4.5f}, Case{179.0f, 4.5f}}) {
         SCOPED_TRACE(c.angle);
         // S stands still heading 0; the other car comes straight at it from `angle` off that heading.
         PlayerCell& s = spawnCar({0.0f, 0.0f, 0.0f}, 0.0f, 5);

@@ -21,12 +21,8 @@ constexpr int kBots = 12;
 // Twelve computer cars let loose on the test island, with its rocks and the water around it.
 class Soak : public EngineFixture {
 protected:
-    Soak() : EngineFixture("PreScene") {
-        events_ = &root("Canvas").addComponent<MatchEventLog>();
-    }
-    ~Soak() override {
-        shutdownEngine();
-    }
+    Soak() : EngineFixture("PreScene") { events_ = &root("Canvas").addComponent<MatchEventLog>(); }
+    ~Soak() override { shutdownEngine(); }
 
     void build(unsigned seed) {
         engine::Random::seed(seed);
@@ -78,7 +74,8 @@ TEST_F(Soak, TwelveBotsStayInTheBoxNeverClimbAndEachFallIsReportedOnce) {
             ASSERT_LE(std::abs(p.z), PlayerCell::kBoxHalfSize) << "car " << i << " frame " << frame;
             ASSERT_GE(p.y, -PlayerCell::kBoxHalfSize);
             // The ground's contacts may lift a car that sank into it by a hair, never more.
-            ASSERT_LE(p.y, lastHeight[static_cast<std::size_t>(i)] + 0.01f) << "car " << i << " climbed, frame " << frame;
+            ASSERT_LE(p.y, lastHeight[static_cast<std::size_t>(i)] + 0.01f)
+                << "car " << i << " climbed, frame " << frame;
             ASSERT_LE(p.y, 0.01f) << "car " << i << " frame " << frame;
             ASSERT_TRUE(std::isfinite(cell.body()->velocity().y));
             lastHeight[static_cast<std::size_t>(i)] = p.y;

@@ -32,7 +32,8 @@ public:
         return name == kPlayerClass ? RecordingHost::kPlayer : HostHandle{};
     }
     HostHandle getStaticObjectField(HostHandle cls, std::string_view field) override {
-        return hasActivity && cls == RecordingHost::kPlayer && field == kCurrentActivityField ? RecordingHost::kActivity : HostHandle{};
+        return hasActivity && cls == RecordingHost::kPlayer && field == kCurrentActivityField ? RecordingHost::kActivity
+                                                                                              : HostHandle{};
     }
     void callVoid(HostHandle, std::string_view method, const std::vector<engine::HostValue>&) override {
         calls.emplace_back(method);

@@ -47,15 +47,16 @@ TEST_F(DestroySelfLifetime, TheTemplatesThreeSecondsUnlessItsCreatorSetsAnother)
 }
 
 TEST(EffectTemplates, EveryEffectLoadsCleanlyShowsSomethingAndDestroysItself) {
-    for (const char* path : {"art/Effects/Prefabs/hittrail", "art/Effects/Prefabs/hit_explode",
-                             "art/Effects/Prefabs/magmaSurfaceSplash", "art/Effects/Prefabs/eatchiken",
-                             "art/Effects/Prefabs/eatoil", "art/Effects/Prefabs/ConfettiShowerRainbow"}) {
+    for (const char* path :
+         {"art/Effects/Prefabs/hittrail", "art/Effects/Prefabs/hit_explode", "art/Effects/Prefabs/magmaSurfaceSplash",
+          "art/Effects/Prefabs/eatchiken", "art/Effects/Prefabs/eatoil", "art/Effects/Prefabs/ConfettiShowerRainbow"}) {
         engine::LogCapture log;
         engine::Engine engine;
         engine.scenes().createScene("t");
         Node* n = engine.assets().instantiate(path, nullptr);
         ASSERT_NE(n, nullptr) << path;
-        const bool visible = n->getComponentInChildren<engine::MeshRenderer>() || n->getComponentInChildren<engine::TrailRenderer>() ||
+        const bool visible = n->getComponentInChildren<engine::MeshRenderer>() ||
+                             n->getComponentInChildren<engine::TrailRenderer>() ||
                              n->getComponentInChildren<engine::ParticleEffect>();
         EXPECT_TRUE(visible) << path;
         const float life = n->getComponent<DestroySelf>()->liveTime;

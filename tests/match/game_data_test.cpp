@@ -32,7 +32,9 @@ TEST(GameDataTest, ShownNamesAreCutToFiveCharactersNeverBytes) {
 }
 
 TEST(Utf8Test, MalformedBytesCountAsOneCharacterEach) {
-    const std::string broken = "a\xff\xe4\xb8" "b";  // a stray byte and a cut sequence
+    const std::string broken =
+        "a\xff\xe4\xb8"
+        "b";  // a stray byte and a cut sequence
     EXPECT_EQ(engine::utf8::length(broken), 4u);
     EXPECT_EQ(engine::utf8::prefix(broken, 2), "a\xff");
 }
@@ -45,7 +47,8 @@ TEST(HeadingTest, HeadingOfADirection) {
     const Case cases[] = {
         {{1, 0}, 0}, {{0, -1}, 90}, {{0, 1}, -90}, {{-1, 0}, 180}, {{1, 1}, -45}, {{0, 0}, 0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(headingOf(c.direction), c.heading, 1e-4f) << c.direction.x << "," << c.direction.y;
+    for (const Case& c : cases)
+        EXPECT_NEAR(headingOf(c.direction), c.heading, 1e-4f) << c.direction.x << "," << c.direction.y;
 }
 
 TEST(HeadingTest, DrivingDirectionPointsWhereTheHeadingWasTaken) {

@@ -39,14 +39,13 @@ class PagesFixture : public EngineFixture {
 protected:
     explicit PagesFixture(const std::string& sceneFile = "PagesMatch") {
         engine::Assets& assets = engine().assets();
-        if (const nlohmann::json* scene = assets.loadJson("scenes/" + sceneFile)) assets.addInline("scenes/PreScene", scene->dump());
+        if (const nlohmann::json* scene = assets.loadJson("scenes/" + sceneFile))
+            assets.addInline("scenes/PreScene", scene->dump());
         manager().ReplaceScene("PreScene");
         frames(1);
         log.clear();
     }
-    ~PagesFixture() override {
-        shutdownEngine();
-    }
+    ~PagesFixture() override { shutdownEngine(); }
 
     UIManager& manager() { return UIManager::Instance(); }
     engine::Node& canvas() { return *scene().findRoot("Canvas"); }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/widgets/Image.h"
-#include "pages/PrePlayPage.h"
 #include "pages/PagesFixture.h"
+#include "pages/PrePlayPage.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ protected:
             note(run.readyHidden, ready && !ready->node().activeSelf());
             note(run.goStarted, go && go->isPlaying("go"));
             note(run.popped, !match.heard.empty());
-            if (go && !go->isPlaying("go") && go->node().getComponent<engine::Image>()->color.a > 0.0f) run.goShownEarly = true;
+            if (go && !go->isPlaying("go") && go->node().getComponent<engine::Image>()->color.a > 0.0f)
+                run.goShownEarly = true;
         }
         EXPECT_THAT(match.heard, ElementsAre("PopPage PrePlayPage"));
         return run;

@@ -50,7 +50,9 @@ protected:
     struct Shown {
         std::string place, kills, info;
         bool operator==(const Shown&) const = default;
-        friend std::ostream& operator<<(std::ostream& o, const Shown& s) { return o << s.place << " | " << s.kills << " | " << s.info; }
+        friend std::ostream& operator<<(std::ostream& o, const Shown& s) {
+            return o << s.place << " | " << s.kills << " | " << s.info;
+        }
     };
     Shown shown(const GameOverPage& page) { return {page.rankText->text, page.killText->text, page.info->text}; }
     void click(const engine::WeakRef<engine::Button>& button) {
@@ -67,10 +69,10 @@ TEST_F(ResultPages, ShowThePlaceTheKillsAndWhoKnockedThePlayerOut) {
     };
     const Case cases[] = {
         {"win", {{1, true, 11}, {2, false}, {3, false, 0, 1}}, {"1", "11", ""}},
-        {"loss with three alive",
-         {{1, false, 2}, {2, true}, {3, true}, {4, false}, {5, true}},
-         {"4", "2", ""}},
-        {"knocked out by a named car", {{1, false, 0, 3}, {2, false}, {3, true, 1, 0, "小红"}}, {"2", "0", "被小红淘汰"}},
+        {"loss with three alive", {{1, false, 2}, {2, true}, {3, true}, {4, false}, {5, true}}, {"4", "2", ""}},
+        {"knocked out by a named car",
+         {{1, false, 0, 3}, {2, false}, {3, true, 1, 0, "小红"}},
+         {"2", "0", "被小红淘汰"}},
         {"knocked out by a car no longer registered", {{1, false, 1, 9}, {2, true}}, {"2", "1", ""}},
         // A result page outside a match: read as a loss with no kills.
         {"no player's car", {{2, true}, {3, true}, {4, false}}, {"3", "0", ""}},
@@ -151,8 +153,8 @@ TEST_F(ResultPages, EveryPictureComesUpAndASeededRunShowsTheSameOnes) {
     };
     const std::vector<std::string> first = pictures(7);
     const std::set<std::string> distinct(first.begin(), first.end());
-    EXPECT_THAT(distinct, ElementsAre("UIPic/zimian1", "UIPic/zimian2", "UIPic/zimian3", "UIPic/zimian4", "UIPic/zimian5",
-                                      "UIPic/zimian6"));
+    EXPECT_THAT(distinct, ElementsAre("UIPic/zimian1", "UIPic/zimian2", "UIPic/zimian3", "UIPic/zimian4",
+                                      "UIPic/zimian5", "UIPic/zimian6"));
     EXPECT_EQ(pictures(7), first);
 }
 

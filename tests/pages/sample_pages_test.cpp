@@ -33,9 +33,7 @@ protected:
         frames(1);
         log.clear();
     }
-    ~SamplePagesTest() override {
-        shutdownEngine();
-    }
+    ~SamplePagesTest() override { shutdownEngine(); }
 
     UIManager& manager() { return UIManager::Instance(); }
     engine::Node& canvas() { return *scene().findRoot("Canvas"); }
@@ -70,9 +68,9 @@ TEST_F(SamplePagesTest, FullPassOfTheInfoAndConfirmPages) {
     info().closeBtn->click();
     frames(1);
 
-    EXPECT_THAT(log.errors(), ElementsAre("Awake ", "OnEnable ", "OnReceiveData is hi", "Start ",
-                                          "Message type is PushPage SurePage", "oxu the page ShowInfoPage Refresh.",
-                                          "Message type is PopPage SurePage"));
+    EXPECT_THAT(log.errors(),
+                ElementsAre("Awake ", "OnEnable ", "OnReceiveData is hi", "Start ", "Message type is PushPage SurePage",
+                            "oxu the page ShowInfoPage Refresh.", "Message type is PopPage SurePage"));
     EXPECT_THAT(log.infos(), IsEmpty());
     EXPECT_EQ(canvas().childCount(), 0u);
     EXPECT_TRUE(manager().scenePageInfo.at("PagesTestScene").empty());

@@ -21,9 +21,10 @@ class StartSceneTest : public EngineFixture {
 protected:
     StartSceneTest() {
         engine().assets().addInline("scenes/PreScene", R"({"roots": [{"name": "Canvas"}]})");
-        loadedId_ = engine::Engine::current().sceneEvents().loaded.connect([this](engine::Scene& s, engine::LoadSceneMode) {
-            if (s.name() == "PreScene") ++matchLoads_;
-        });
+        loadedId_ =
+            engine::Engine::current().sceneEvents().loaded.connect([this](engine::Scene& s, engine::LoadSceneMode) {
+                if (s.name() == "PreScene") ++matchLoads_;
+            });
     }
     ~StartSceneTest() override {
         engine::Engine::current().sceneEvents().loaded.disconnect(loadedId_);
@@ -87,7 +88,8 @@ TEST_F(StartSceneTest, OneSecondLaterTheMatchSceneReplacesItOnce) {
     EXPECT_EQ(scene().name(), "PreScene");
     EXPECT_EQ(matchLoads_, 1);
     EXPECT_EQ(engine().scenes().findScene("StartScene"), nullptr) << "loaded in place of the start scene";
-    EXPECT_EQ(UIManager::Instance().scenePageInfo.count("StartScene"), 0u) << "the engine's own first scene is never recorded";
+    EXPECT_EQ(UIManager::Instance().scenePageInfo.count("StartScene"), 0u)
+        << "the engine's own first scene is never recorded";
 }
 
 }  // namespace

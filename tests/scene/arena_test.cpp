@@ -93,7 +93,8 @@ TEST_F(Arena, TheObstaclesBlinkThenTheCleanUpClearsThem) {
 TEST_F(Arena, AnObstacleWithoutABodyIsStillRemovedAtTheCleanUp) {
     engine::Node& bare = pre().LandLayer->createChild("bare");
     pre().DoDestroyTreeAndRock();
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"LandLayer/bare has no body to fall with; it is removed in place"});
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"LandLayer/bare has no body to fall with; it is removed in place"});
     runSeconds(5.1f);
     EXPECT_EQ(pre().LandLayer->findChild("bare"), nullptr);
     (void)bare;

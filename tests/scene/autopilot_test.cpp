@@ -131,7 +131,8 @@ TEST_F(AutopilotTest, TurnsBackBeforeTheEdge) {
         glm::vec2 at;
         glm::vec2 out;
     };
-    const Case cases[] = {{{7.0f, 0.0f}, {1, 0}}, {{-7.0f, 0.0f}, {-1, 0}}, {{0.0f, 7.2f}, {0, 1}}, {{0.0f, -6.2f}, {0, -1}}};
+    const Case cases[] = {
+        {{7.0f, 0.0f}, {1, 0}}, {{-7.0f, 0.0f}, {-1, 0}}, {{0.0f, 7.2f}, {0, 1}}, {{0.0f, -6.2f}, {0, -1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
         place(c.at, headingOf(c.out));

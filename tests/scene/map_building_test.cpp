@@ -159,11 +159,14 @@ TEST_F(MapBuilding, AMapIndexOutsideTheTableIsReportedAndAMapIsDrawn) {
 
 // A map made for the test, in place of map1: its markers say what the case needs.
 void useTestMap(engine::Assets& assets, int landscapes, int enemies) {
-    std::string children = R"({"name": "ItemLayer"}, {"name": "LandLayer"}, {"name": "mainplayer", "position": [0, 0, -3]})";
+    std::string children =
+        R"({"name": "ItemLayer"}, {"name": "LandLayer"}, {"name": "mainplayer", "position": [0, 0, -3]})";
     for (int i = 1; i <= landscapes; ++i)
-        children += R"(, {"name": "landscape)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i) + ", 0, 2]}";
+        children +=
+            R"(, {"name": "landscape)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i) + ", 0, 2]}";
     for (int i = 1; i <= enemies; ++i)
-        children += R"(, {"name": "enemy)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i - 7) + ", 0, 4]}";
+        children +=
+            R"(, {"name": "enemy)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i - 7) + ", 0, 4]}";
     assets.addInline("art/Prefabs/map1", R"({"name": "map1", "children": [)" + children + "]}");
     assets.addInline("art/Prefabs/map1_collider", R"({"name": "map1_collider"})");
 }
@@ -176,8 +179,8 @@ TEST_F(MapBuilding, AMapWithOneLandscapeMarkerGetsNoDoorsButAnObstacle) {
     EXPECT_EQ(countTagged(land(pre()), "door"), 0);
     EXPECT_FALSE(pre().door1);
     EXPECT_EQ(countTagged(land(pre()), "rock") + countNamed(land(pre()), "Tree_"), 1);
-    EXPECT_EQ(log.errors(),
-              std::vector<std::string>{"art/Prefabs/map1: one landscape marker cannot hold two doors; it gets an obstacle"});
+    EXPECT_EQ(log.errors(), std::vector<std::string>{
+                                "art/Prefabs/map1: one landscape marker cannot hold two doors; it gets an obstacle"});
 }
 
 TEST_F(MapBuilding, AMapWithoutLandscapeMarkersHasNoDoorsAndNoObstacles) {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "car/PlayerCell.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/animation/Animator.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameEvent.h"
@@ -96,12 +96,13 @@ TEST_P(MatchLosses, ThePlayersFallEndsTheMatchAndMovesTheRankByThePlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, MatchLosses,
-                         ::testing::Values(LossCase{4, 12, 11},    // place 8
-                                           LossCase{7, 12, 12},    // place 5
-                                           LossCase{0, 5, 5},      // place 12, first tier
-                                           LossCase{6, 6, 5}),     // place 6
+                         ::testing::Values(LossCase{4, 12, 11},  // place 8
+                                           LossCase{7, 12, 12},  // place 5
+                                           LossCase{0, 5, 5},    // place 12, first tier
+                                           LossCase{6, 6, 5}),   // place 6
                          [](const auto& c) {
-                             return "Place" + std::to_string(12 - c.param.botsOutFirst) + "AtLevel" + std::to_string(c.param.level);
+                             return "Place" + std::to_string(12 - c.param.botsOutFirst) + "AtLevel" +
+                                    std::to_string(c.param.level);
                          });
 
 TEST_F(MatchResults, FallsAfterTheEndChangeNothing) {
@@ -244,7 +245,8 @@ TEST_F(MatchResults, TheHeadingSearchEndsWhenNoWayIsClear) {
     engine::Node& wall = root("wall");
     wall.setLayer(engine::Layers::nameToLayer("cc"));
     wall.setPosition(me()->node().position());
-    wall.addComponent<engine::MeshCollider>().setMesh("ringWall", {{"radius", 1.0}, {"thickness", 0.2}, {"height", 4.0}, {"segments", 24}});
+    wall.addComponent<engine::MeshCollider>().setMesh(
+        "ringWall", {{"radius", 1.0}, {"thickness", 0.2}, {"height", 4.0}, {"segments", 24}});
     frames(1);
     GameEvent e;
     e.eventType = GameEventType::CollisionDoor;

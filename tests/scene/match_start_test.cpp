@@ -139,11 +139,12 @@ TEST_F(MatchStart, ACarsSizeFollowsItsWeight) {
 
 // A map made for the test, in place of map1, with more bot markers than the game's eleven.
 void useTestMap(engine::Assets& assets, int enemies) {
-    std::string children = R"({"name": "ItemLayer"}, {"name": "LandLayer"}, {"name": "mainplayer", "position": [0, 0, -3]},
+    std::string children =
+        R"({"name": "ItemLayer"}, {"name": "LandLayer"}, {"name": "mainplayer", "position": [0, 0, -3]},
         {"name": "ground", "layer": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [24, 1, 24]}]})";
     for (int i = 1; i <= enemies; ++i)
-        children += R"(, {"name": "enemy)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 9 - 4) + ", 0, " +
-                    std::to_string(i / 9 * 2) + "]}";
+        children += R"(, {"name": "enemy)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 9 - 4) +
+                    ", 0, " + std::to_string(i / 9 * 2) + "]}";
     assets.addInline("art/Prefabs/map1", R"({"name": "map1", "children": [)" + children + "]}");
     assets.addInline("art/Prefabs/map1_collider", R"({"name": "map1_collider"})");
 }

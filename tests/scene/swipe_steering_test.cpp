@@ -34,7 +34,8 @@ TEST_F(SwipeSteering, TheCarTurnsToTheChordOfTheSwipe) {
         glm::vec2 to;
         float heading;
     };
-    const Case cases[] = {{{200, 100}, 0}, {{100, 200}, -90}, {{0, 100}, 180}, {{100, 0}, 90}, {{200, 200}, -45}, {{100, 100}, 0}};
+    const Case cases[] = {{{200, 100}, 0}, {{100, 200}, -90}, {{0, 100}, 180},
+                          {{100, 0}, 90},  {{200, 200}, -45}, {{100, 100}, 0}};
     for (const Case& c : cases) {
         notify({100, 100}, c.to);
         EXPECT_NEAR(me()->carAngle, c.heading, 1e-3f) << c.to.x << "," << c.to.y;

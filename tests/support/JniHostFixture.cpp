@@ -17,8 +17,11 @@ JNIEnv* javaEnv() {
         std::string smallHeap = "-Xmx64m";
         std::string serialGc = "-XX:+UseSerialGC";
         std::string checked = "-Xcheck:jni";  // the VM checks every JNI call the bridge makes
-        JavaVMOption options[] = {{classPath.data(), nullptr}, {noSignals.data(), nullptr}, {smallHeap.data(), nullptr},
-                                  {serialGc.data(), nullptr}, {checked.data(), nullptr}};
+        JavaVMOption options[] = {{classPath.data(), nullptr},
+                                  {noSignals.data(), nullptr},
+                                  {smallHeap.data(), nullptr},
+                                  {serialGc.data(), nullptr},
+                                  {checked.data(), nullptr}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
         args.nOptions = static_cast<jint>(std::size(options));

@@ -32,16 +32,19 @@ protected:
         jfieldID field = env->GetStaticFieldID(player, "currentActivity", "Lorg/bumperisland/test/HostActivity;");
         jobject activity = env->GetStaticObjectField(player, field);
         jclass cls = env->GetObjectClass(activity);
-        auto text = static_cast<jstring>(env->CallObjectMethod(activity, env->GetMethodID(cls, "takeCalls", "()Ljava/lang/String;")));
+        auto text = static_cast<jstring>(
+            env->CallObjectMethod(activity, env->GetMethodID(cls, "takeCalls", "()Ljava/lang/String;")));
         if (env->ExceptionCheck()) {
             env->ExceptionDescribe();
             ADD_FAILURE() << "the activity's journal cannot be read";
             return {};
         }
         const jchar* chars = env->GetStringChars(text, nullptr);
-        std::u16string out(reinterpret_cast<const char16_t*>(chars), static_cast<std::size_t>(env->GetStringLength(text)));
+        std::u16string out(reinterpret_cast<const char16_t*>(chars),
+                           static_cast<std::size_t>(env->GetStringLength(text)));
         env->ReleaseStringChars(text, chars);
-        for (jobject local : {static_cast<jobject>(text), static_cast<jobject>(cls), activity, static_cast<jobject>(player)})
+        for (jobject local :
+             {static_cast<jobject>(text), static_cast<jobject>(cls), activity, static_cast<jobject>(player)})
             env->DeleteLocalRef(local);
         return out;
     }

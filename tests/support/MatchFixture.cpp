@@ -71,7 +71,8 @@ int MatchFixture::countTagged(const engine::Node& parent, const std::string& tag
 
 int MatchFixture::countNamed(const engine::Node& parent, const std::string& prefix) {
     int n = 0;
-    for (const engine::Node* child : parent.children()) n += child->name().rfind(prefix, 0) == 0 && !child->isDestroying();
+    for (const engine::Node* child : parent.children())
+        n += child->name().rfind(prefix, 0) == 0 && !child->isDestroying();
     return n;
 }
 

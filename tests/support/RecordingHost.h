@@ -30,7 +30,8 @@ public:
     engine::HostHandle getStaticObjectField(engine::HostHandle cls, std::string_view field) override {
         return cls == kPlayer && field == kCurrentActivityField ? kActivity : engine::HostHandle{};
     }
-    void callVoid(engine::HostHandle object, std::string_view method, const std::vector<engine::HostValue>& args) override {
+    void callVoid(engine::HostHandle object, std::string_view method,
+                  const std::vector<engine::HostValue>& args) override {
         calls.push_back({object, std::string(method), args});
     }
 

@@ -50,7 +50,7 @@ TEST_F(MessageRegistryTest, RegisteringTwiceIsRefusedAndThePageIsStillNotifiedOn
 
 struct UnregisterCase {
     const char* what;
-    bool registerFirst;  // the page registers under SurePage / PopPage, then unregisters once
+    bool registerFirst;   // the page registers under SurePage / PopPage, then unregisters once
     bool otherRegisters;  // another page registers under SurePage / PopPage
     int unregisterTimes;
     std::vector<std::string> errors;
@@ -149,8 +149,8 @@ TEST_F(MessageRegistryTest, SceneLoadIsAnnouncedToPagesRegisteredForThatSceneNam
     frames(1);
 
     // Last in the load, after the scene's own creation; first frames come after it.
-    EXPECT_THAT(journal(), ElementsAre("OtherScenePage create", "OtherScenePage enable", "Listener PushScene UiTestOther",
-                                       "Listener start", "OtherScenePage start"));
+    EXPECT_THAT(journal(), ElementsAre("OtherScenePage create", "OtherScenePage enable",
+                                       "Listener PushScene UiTestOther", "Listener start", "OtherScenePage start"));
 }
 
 }  // namespace

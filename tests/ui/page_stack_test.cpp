@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
-#include "ui/UIManager.h"
 #include "support/CaseNames.h"
+#include "ui/UIManager.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -33,8 +33,9 @@ protected:
 
 TEST_F(PageStackTest, PushedPageGetsItsDataBeforeItIsNamedAndStackedAndIsAnnouncedLast) {
     listener({{Kind::PushPage, "X"}});
-    engine().assets().addInline("ui/PlacedX",
-                                R"({"name": "Placed", "position": [1, 2, 3], "components": [{"type": "UiTestPage", "pageName": "X"}]})");
+    engine().assets().addInline(
+        "ui/PlacedX",
+        R"({"name": "Placed", "position": [1, 2, 3], "components": [{"type": "UiTestPage", "pageName": "X"}]})");
     std::vector<std::string> seenInData;
     UiTestPage::dataProbe = [&](UiTestPage& self) {
         seenInData = {self.node().name(), manager().GetUIPageByName("UiTestMatch", "X") ? "found" : "not found"};
@@ -142,9 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoCanvasPopTop", Situation::NoCanvas, Op::PopTop, {kNoCanvas}, {}, 1, 0},
         FailureCase{"NoCanvasPopNamed", Situation::NoCanvas, Op::PopNamed, {kNoCanvas}, {}, 1, 0},
         FailureCase{"NoCanvasRefresh", Situation::NoCanvas, Op::Refresh, {}, {"X refresh 9"}, 1, 0},
-        FailureCase{"UnrecordedPush", Situation::Unrecorded, Op::Push, {"can't find scene page info"},
-                    {"Y create", "Y enable", "Y data none"}, -1, 1},
-        FailureCase{"UnrecordedPopTop", Situation::Unrecorded, Op::PopTop, {"can't find scene page info poppage"}, {}, -1, 0},
+        FailureCase{"UnrecordedPush",
+                    Situation::Unrecorded,
+                    Op::Push,
+                    {"can't find scene page info"},
+                    {"Y create", "Y enable", "Y data none"},
+                    -1,
+                    1},
+        FailureCase{
+            "UnrecordedPopTop", Situation::Unrecorded, Op::PopTop, {"can't find scene page info poppage"}, {}, -1, 0},
         FailureCase{"UnrecordedPopNamed", Situation::Unrecorded, Op::PopNamed, {kNoPage}, {}, -1, 0},
         FailureCase{"UnrecordedRefresh", Situation::Unrecorded, Op::Refresh, {kNoPage}, {}, -1, 0},
         FailureCase{"EmptyStackPopTop", Situation::EmptyStack, Op::PopTop, {}, {}, 0, 0},
@@ -175,11 +182,12 @@ TEST_P(BadPageTemplates, GiveOneLineAndCreateNothing) {
     EXPECT_TRUE(stack().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadPageTemplates,
-                         testing::Values(TemplateCase{"ui/NotAPage", "ui/NotAPage: the template's root node carries no page component"},
-                                         TemplateCase{"ui/Missing", "ui/Missing: resource not found"},
-                                         TemplateCase{"ui/Broken", "ui/Broken: malformed JSON"}),
-                         [](const auto& c) { return caseName(c.param.path); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPageTemplates,
+    testing::Values(TemplateCase{"ui/NotAPage", "ui/NotAPage: the template's root node carries no page component"},
+                    TemplateCase{"ui/Missing", "ui/Missing: resource not found"},
+                    TemplateCase{"ui/Broken", "ui/Broken: malformed JSON"}),
+    [](const auto& c) { return caseName(c.param.path); });
 
 TEST_F(PageStackTest, PopRemovesTheTopPageWhateverItsNameAndAnnouncesOnlyThatName) {
     UiTestPage& x = push("ui/PageX", "x");

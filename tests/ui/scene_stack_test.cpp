@@ -7,8 +7,8 @@
 #include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "match/GameEvent.h"
-#include "ui/UIManager.h"
 #include "support/CaseNames.h"
+#include "ui/UIManager.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -72,7 +72,8 @@ TEST_P(ReplaceWithPages, AnnouncesEachPageBottomFirstThenTheSceneBeforeAnyLoad) 
     EXPECT_EQ(scene().name(), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(ToAnotherSceneOrItself, ReplaceWithPages, testing::Values("UiTestOther", "UiTestMatch"), NameOfCase());
+INSTANTIATE_TEST_SUITE_P(ToAnotherSceneOrItself, ReplaceWithPages, testing::Values("UiTestOther", "UiTestMatch"),
+                         NameOfCase());
 
 TEST_F(SceneStackTest, PushThenPopOfASceneBesideTheCurrentOne) {
     enterScene("UiTestMatch");
@@ -158,8 +159,9 @@ TEST_F(SceneStackTest, RefreshReachesTheScenePageByTheSceneNameOnly) {
 }
 
 TEST_F(SceneStackTest, MatchEventsReachTheMatchScenePageOnceItIsCurrent) {
-    engine().assets().addInline("scenes/PreScene",
-                                R"({"roots": [{"name": "Canvas", "components": [{"type": "UiTestPage", "pageName": "PreScene"}]}]})");
+    engine().assets().addInline(
+        "scenes/PreScene",
+        R"({"roots": [{"name": "Canvas", "components": [{"type": "UiTestPage", "pageName": "PreScene"}]}]})");
     GameEvent door;
     door.eventType = GameEventType::CollisionDoor;
     door.eventData = EventCollisionDoor(4, "door2");
@@ -205,8 +207,10 @@ TEST_P(RefreshPageRoot, TakesTheFirstCanvasAndNeedsAPageOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefreshPageRoot,
-    testing::Values(PageRootCase{"FirstOfTwoCanvases", {{"Hud", true}, {"Canvas", true}, {"Canvas", true}},
-                                 {"root1 refresh ping"}, {}},
+    testing::Values(PageRootCase{"FirstOfTwoCanvases",
+                                 {{"Hud", true}, {"Canvas", true}, {"Canvas", true}},
+                                 {"root1 refresh ping"},
+                                 {}},
                     PageRootCase{"NoCanvas", {{"Hud", true}, {"canvas", true}}, {}, {"that scene don't have canvas"}},
                     PageRootCase{"CanvasWithoutPage",
                                  {{"Canvas", false}, {"Canvas", true}},

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/geometric.hpp>
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -63,14 +63,19 @@ public:
     }
 
     // White-on-transparent text stamped in a colour, centred on `centre`.
-    void text(const std::string& s, int px, vec2 centre, vec4 color, float outline = 0.0f, vec4 outlineColor = vec4(0, 0, 0, 1)) {
+    void text(const std::string& s, int px, vec2 centre, vec4 color, float outline = 0.0f,
+              vec4 outlineColor = vec4(0, 0, 0, 1)) {
         const engine::Picture t = font().render(s, px, 0, engine::TextAlign::Center);
         if (t.width == 0) return;
         const int x0 = static_cast<int>(centre.x) - t.width / 2, y0 = static_cast<int>(centre.y) - t.height / 2;
         const int r = static_cast<int>(std::ceil(outline));
         auto alphaAt = [&](int x, int y) {
             if (x < 0 || y < 0 || x >= t.width || y >= t.height) return 0.0f;
-            return t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4 + 3] / 255.0f;
+            return t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) +
+                           static_cast<std::size_t>(x)) *
+                              4 +
+                          3] /
+                   255.0f;
         };
         for (int y = -r; y < t.height + r; ++y)
             for (int x = -r; x < t.width + r; ++x) {
@@ -78,7 +83,8 @@ public:
                     float a = 0.0f;
                     for (int dy = -r; dy <= r; ++dy)
                         for (int dx = -r; dx <= r; ++dx)
-                            if (static_cast<float>(dx * dx + dy * dy) <= outline * outline) a = std::max(a, alphaAt(x + dx, y + dy));
+                            if (static_cast<float>(dx * dx + dy * dy) <= outline * outline)
+                                a = std::max(a, alphaAt(x + dx, y + dy));
                     blend(x0 + x, y0 + y, outlineColor, a);
                 }
                 blend(x0 + x, y0 + y, color, alphaAt(x, y));
@@ -89,7 +95,8 @@ public:
         engine::Picture p{w_, h_, {}};
         p.rgba.reserve(px_.size() * 4);
         for (const vec4& c : px_)
-            for (int i = 0; i < 4; ++i) p.rgba.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f)));
+            for (int i = 0; i < 4; ++i)
+                p.rgba.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f)));
         fs::create_directories(file.parent_path());
         return engine::savePng(file, p);
     }
@@ -153,7 +160,7 @@ bool report(bool ok, const fs::path& file) {
 // Skins: the texture wraps the rounded car body by its face coordinates, so a band across the
 // middle runs round the car.
 bool carSkins(const fs::path& out) {
-    const std::array<vec4, 7> colors = {rgb(226, 56, 52), rgb(40, 120, 230), rgb(46, 180, 80), rgb(250, 200, 40),
+    const std::array<vec4, 7> colors = {rgb(226, 56, 52),  rgb(40, 120, 230), rgb(46, 180, 80),  rgb(250, 200, 40),
                                         rgb(150, 70, 210), rgb(250, 130, 30), rgb(240, 100, 170)};
     bool ok = true;
     for (int i = 0; i < 7; ++i) {
@@ -161,7 +168,8 @@ bool carSkins(const fs::path& out) {
         const vec4 c = colors[static_cast<std::size_t>(i)];
         img.fill(roundedRect({-10, 100}, {266, 156}, 4), tint(c, 0.75f));
         img.fill(roundedRect({-10, 112}, {266, 144}, 4), shade(c, 0.7f));
-        for (int k = 0; k < 4; ++k) img.fill(circle({32.0f + 64.0f * static_cast<float>(k), 128}, 9), rgb(255, 255, 255));
+        for (int k = 0; k < 4; ++k)
+            img.fill(circle({32.0f + 64.0f * static_cast<float>(k), 128}, 9), rgb(255, 255, 255));
         img.fill(roundedRect({0, 0}, {256, 14}, 2), shade(c, 0.55f));
         img.fill(roundedRect({0, 242}, {256, 256}, 2), shade(c, 0.55f));
         const fs::path file = out / ("art/Textures/car" + std::to_string(i + 1) + ".png");
@@ -172,8 +180,8 @@ bool carSkins(const fs::path& out) {
 
 // Rank badges, one per tier in the tier's colour, with as many stars as the tier's number.
 bool rankBadges(const fs::path& out) {
-    const std::array<vec4, 7> colors = {rgb(255, 132, 0),   rgb(195, 208, 233), rgb(251, 206, 51), rgb(183, 236, 232),
-                                        rgb(75, 205, 239),  rgb(211, 196, 255), rgb(255, 88, 98)};
+    const std::array<vec4, 7> colors = {rgb(255, 132, 0),  rgb(195, 208, 233), rgb(251, 206, 51), rgb(183, 236, 232),
+                                        rgb(75, 205, 239), rgb(211, 196, 255), rgb(255, 88, 98)};
     bool ok = true;
     for (int t = 0; t < 7; ++t) {
         const vec4 c = colors[static_cast<std::size_t>(t)];
@@ -212,7 +220,8 @@ bool buttons(const fs::path& out) {
         for (int side = -1; side <= 1; side += 2)
             for (int k = 0; k < 2; ++k) {
                 const float x = 64.0f + static_cast<float>(side) * (26.0f + 9.0f * static_cast<float>(k));
-                img.fill(roundedRect({x - 2.5f, 50.0f - 6.0f * static_cast<float>(k)}, {x + 2.5f, 78.0f + 6.0f * static_cast<float>(k)}, 2.5f),
+                img.fill(roundedRect({x - 2.5f, 50.0f - 6.0f * static_cast<float>(k)},
+                                     {x + 2.5f, 78.0f + 6.0f * static_cast<float>(k)}, 2.5f),
                          rgb(255, 255, 255));
             }
         if (!on) img.fill(polygon({{30, 36}, {38, 28}, {98, 92}, {90, 100}}), rgb(200, 40, 40));
@@ -254,16 +263,18 @@ bool buttons(const fs::path& out) {
 // The six congratulation pictures: a burst of rays in a colour of its own behind a word of praise.
 bool winPictures(const fs::path& out) {
     const std::array<const char*, 6> words = {"胜利！", "太棒了！", "无敌！", "厉害！", "第一名！", "冠军！"};
-    const std::array<vec4, 6> colors = {rgb(255, 80, 80), rgb(255, 170, 40), rgb(80, 200, 120), rgb(70, 160, 255), rgb(180, 100, 255),
-                                        rgb(255, 110, 190)};
+    const std::array<vec4, 6> colors = {rgb(255, 80, 80),  rgb(255, 170, 40),  rgb(80, 200, 120),
+                                        rgb(70, 160, 255), rgb(180, 100, 255), rgb(255, 110, 190)};
     bool ok = true;
     for (int i = 0; i < 6; ++i) {
         const vec4 c = colors[static_cast<std::size_t>(i)];
         Image img(512, 320);
         const vec2 centre(256, 160);
         for (int r = 0; r < 16; ++r) {
-            const float a0 = 2 * kPi * static_cast<float>(r) / 16.0f + static_cast<float>(i) * 0.2f, a1 = a0 + 2 * kPi / 32.0f;
-            img.fill(polygon({centre, centre + vec2(std::cos(a0), std::sin(a0)) * 400.0f, centre + vec2(std::cos(a1), std::sin(a1)) * 400.0f}),
+            const float a0 = 2 * kPi * static_cast<float>(r) / 16.0f + static_cast<float>(i) * 0.2f,
+                        a1 = a0 + 2 * kPi / 32.0f;
+            img.fill(polygon({centre, centre + vec2(std::cos(a0), std::sin(a0)) * 400.0f,
+                              centre + vec2(std::cos(a1), std::sin(a1)) * 400.0f}),
                      tint(c, 0.55f) * vec4(1, 1, 1, 0.8f));
         }
         img.fill(circle(centre, 120), tint(c, 0.8f) * vec4(1, 1, 1, 0.9f));

@@ -30,8 +30,8 @@ private:
 
 }  // namespace engine
 
-#define BUMPER_ANIMATION_EVENT(Type, operation)                                                    \
-    namespace {                                                                                    \
-    [[maybe_unused]] const bool animationEvent_##Type##_##operation =                              \
-        ::engine::AnimationEvents::add<Type>(#operation, &Type::operation);                        \
+#define BUMPER_ANIMATION_EVENT(Type, operation)                             \
+    namespace {                                                             \
+    [[maybe_unused]] const bool animationEvent_##Type##_##operation =       \
+        ::engine::AnimationEvents::add<Type>(#operation, &Type::operation); \
     }

@@ -70,7 +70,8 @@ glm::vec4 AnimationTrack::sample(float time) const {
     if (keys.empty()) return glm::vec4(0.0f);
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
     if (property == AnimatedProperty::Active || b.time <= a.time) return a.value;
@@ -92,9 +93,7 @@ bool AnimationTrack::apply(Node& target, float time) const {
         case AnimatedProperty::Scale:
             if (target.localScale() != v3) target.setLocalScale(v3);
             return true;
-        case AnimatedProperty::Active:
-            target.setActive(v.x > 0.5f);
-            return true;
+        case AnimatedProperty::Active: target.setActive(v.x > 0.5f); return true;
         case AnimatedProperty::Color:
         case AnimatedProperty::Alpha: break;
     }
@@ -149,8 +148,10 @@ std::optional<AnimationTrack> AnimationTrack::fromJson(const nlohmann::json& j, 
         }
         track.path = j["path"].get<std::string>();
     }
-    const std::string property = j.value("property", nlohmann::json()).is_string() ? j["property"].get<std::string>() : "";
-    const auto known = std::find_if(kProperties.begin(), kProperties.end(), [&](const PropertyName& n) { return n.name == property; });
+    const std::string property =
+        j.value("property", nlohmann::json()).is_string() ? j["property"].get<std::string>() : "";
+    const auto known =
+        std::find_if(kProperties.begin(), kProperties.end(), [&](const PropertyName& n) { return n.name == property; });
     if (known == kProperties.end()) {
         problem = "animates no known property '" + property + "' (position, rotation, scale, color, alpha, active)";
         return std::nullopt;
@@ -165,17 +166,20 @@ std::optional<AnimationTrack> AnimationTrack::fromJson(const nlohmann::json& j, 
     for (const auto& k : j["keys"]) {
         Keyframe key;
         const bool ok = k.is_object() && k.contains("time") && k["time"].is_number() && k.contains("value") &&
-                        readValue(k["value"], track.property, width, key.value) && (track.keys.empty() || width == track.width);
+                        readValue(k["value"], track.property, width, key.value) &&
+                        (track.keys.empty() || width == track.width);
         if (!ok) {
-            problem = "has a key that is not {\"time\": seconds, \"value\": " + std::string(valueShape(track.property)) +
-                      "} like its first";
+            problem =
+                "has a key that is not {\"time\": seconds, \"value\": " + std::string(valueShape(track.property)) +
+                "} like its first";
             return std::nullopt;
         }
         track.width = width;
         key.time = k["time"].get<float>();
         track.keys.push_back(key);
     }
-    std::stable_sort(track.keys.begin(), track.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     return track;
 }
 

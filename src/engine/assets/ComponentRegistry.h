@@ -26,8 +26,8 @@ public:
 
 }  // namespace engine
 
-#define BUMPER_COMPONENT(Type)                                                      \
-    namespace {                                                                     \
-    [[maybe_unused]] const bool registered_##Type =                                 \
+#define BUMPER_COMPONENT(Type)                                                            \
+    namespace {                                                                           \
+    [[maybe_unused]] const bool registered_##Type =                                       \
         ::engine::ComponentRegistry::add(#Type, [] { return std::make_unique<Type>(); }); \
     }

@@ -78,8 +78,7 @@ public:
 protected:
     using Binder = std::function<bool(Node&)>;
     virtual void reference(std::string_view name, std::string_view type, Binder bind) = 0;
-    virtual void referenceList(std::string_view name, std::string_view type,
-                               std::function<void(std::size_t)> resize,
+    virtual void referenceList(std::string_view name, std::string_view type, std::function<void(std::size_t)> resize,
                                std::function<bool(std::size_t, Node&)> bind) = 0;
 
 private:

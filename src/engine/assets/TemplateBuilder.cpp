@@ -58,7 +58,8 @@ std::string vectorText(const float* v, int n) {
 // What a number field takes, for the line about a value outside it.
 std::string rangeText(Range r, bool integer) {
     if (integer && r.min == Fields::kAnyInt.min && r.max == Fields::kAnyInt.max) return "an integer of 32 bits";
-    if (!integer && r.min == Fields::kAnyFloat.min && r.max == Fields::kAnyFloat.max) return "a number a float can hold";
+    if (!integer && r.min == Fields::kAnyFloat.min && r.max == Fields::kAnyFloat.max)
+        return "a number a float can hold";
     const std::string kind = integer ? "an integer " : "a number ";
     if (r.aboveMin) return kind + "above " + number(r.min) + " and at most " + number(r.max);
     return kind + "from " + number(r.min) + " to " + number(r.max);
@@ -104,7 +105,8 @@ public:
             v = *read;
             return;
         }
-        keep(name, rangeText(range, false) + (j->is_number() ? ", not " + j->dump() : ""), number(static_cast<double>(v)));
+        keep(name, rangeText(range, false) + (j->is_number() ? ", not " + j->dump() : ""),
+             number(static_cast<double>(v)));
     }
     void field(std::string_view name, std::string& v) override {
         const json* j = take(name);
@@ -118,8 +120,10 @@ public:
     void field(std::string_view name, std::vector<std::string>& v) override {
         const json* j = take(name);
         if (!j) return;
-        const bool strings = j->is_array() && std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_string(); });
-        if (!strings) return keep(name, "a list of texts", json(v).dump(-1, ' ', false, json::error_handler_t::replace));
+        const bool strings =
+            j->is_array() && std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_string(); });
+        if (!strings)
+            return keep(name, "a list of texts", json(v).dump(-1, ' ', false, json::error_handler_t::replace));
         v.clear();
         for (const json& item : *j) v.push_back(item.get<std::string>());
     }
@@ -244,7 +248,7 @@ std::unique_ptr<Node> TemplateBuilder::buildNode(const json& j, int depth) {
     }
     if (j.contains("template")) return buildInstance(j, depth);
 
-    static const std::set<std::string, std::less<>> keys = {"name",  "tag",        "layer",   "active", "position",
+    static const std::set<std::string, std::less<>> keys = {"name",     "tag",   "layer",      "active",  "position",
                                                             "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!keys.count(it.key())) {
@@ -297,7 +301,7 @@ std::unique_ptr<Node> TemplateBuilder::buildInstance(const json& j, int depth) {
         error_ = nested.error();
         return nullptr;
     }
-    static const std::set<std::string, std::less<>> keys = {"template", "name",     "tag",     "layer",
+    static const std::set<std::string, std::less<>> keys = {"template", "name",     "tag",      "layer",
                                                             "active",   "position", "rotation", "scale"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!keys.count(it.key())) {

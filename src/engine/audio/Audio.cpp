@@ -66,7 +66,8 @@ Mixer& mixer() {
 }
 
 float sampleAt(const Clip& clip, std::uint64_t frame, int channel) {
-    return static_cast<float>(clip.samples[frame * static_cast<std::uint64_t>(clip.channels) + static_cast<std::uint64_t>(channel)]);
+    return static_cast<float>(
+        clip.samples[frame * static_cast<std::uint64_t>(clip.channels) + static_cast<std::uint64_t>(channel)]);
 }
 
 // Adds `frames` frames of the voice to the sum, in straight lines between the clip's samples; a
@@ -105,7 +106,9 @@ void SDLCALL mix(void* user, Uint8* stream, int bytes) {
         std::fill(m.sum.begin(), m.sum.begin() + 2 * frames, 0.0f);
         for (Voice& v : m.voices)
             if (v.clip) addVoice(v, m.sum.data(), frames);
-        for (int i = 0; i < 2 * frames; ++i) out[i] = static_cast<std::int16_t>(std::lround(std::clamp(m.sum[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
+        for (int i = 0; i < 2 * frames; ++i)
+            out[i] = static_cast<std::int16_t>(
+                std::lround(std::clamp(m.sum[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
         out += 2 * frames;
         left -= frames;
     }
@@ -143,7 +146,8 @@ bool nothingToPlayOn() {
     std::error_code ec;
     if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER") || fs::exists("/dev/snd", ec)) return false;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return !(runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) || fs::exists(fs::path(runtime) / "pipewire-0", ec)));
+    return !(runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) ||
+                         fs::exists(fs::path(runtime) / "pipewire-0", ec)));
 #else
     return false;
 #endif
@@ -192,7 +196,8 @@ std::shared_ptr<const Clip> clipFor(std::string_view path) {
     Mixer& m = mixer();
     if (auto it = m.clips.find(path); it != m.clips.end()) return it->second;
     if (m.missing.count(path)) return nullptr;
-    const std::optional<std::filesystem::path> file = Engine::exists() ? Engine::current().assets().locate(path, ".wav") : std::nullopt;
+    const std::optional<std::filesystem::path> file =
+        Engine::exists() ? Engine::current().assets().locate(path, ".wav") : std::nullopt;
     std::string problem;
     std::shared_ptr<const Clip> clip = file ? loadClip(*file, problem) : nullptr;
     if (!clip) {
@@ -253,7 +258,8 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
     std::shared_ptr<const Clip> c = clipFor(clip);
     if (!c) return -1;
     Mixer& m = mixer();
-    const std::uint64_t step = (static_cast<std::uint64_t>(c->rate) << kFractionBits) / static_cast<std::uint64_t>(m.rate);
+    const std::uint64_t step =
+        (static_cast<std::uint64_t>(c->rate) << kFractionBits) / static_cast<std::uint64_t>(m.rate);
     const DeviceLock lock(m.device);
     for (std::size_t i = 0; i < m.voices.size(); ++i) {
         if (m.voices[i].clip) continue;

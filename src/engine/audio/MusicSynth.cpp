@@ -20,11 +20,11 @@ constexpr int kChordRoots[4] = {60, 67, 69, 65};
 constexpr bool kChordMinor[4] = {false, false, true, false};
 
 struct Voice {
-    double start;     // seconds
-    double length;    // seconds
+    double start;   // seconds
+    double length;  // seconds
     double hz;
     double gain;
-    int shape;        // 0 square-ish lead, 1 triangle bass, 2 soft pad
+    int shape;  // 0 square-ish lead, 1 triangle bass, 2 soft pad
 };
 
 double oscillator(int shape, double phase) {
@@ -79,7 +79,8 @@ std::vector<std::int16_t> synthesizeMusicLoop(int rate) {
         for (std::size_t i = 0; i < n && first + i < mix.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
             // Short attack and release, so notes neither click nor smear.
-            const double env = std::min({1.0, t / 0.005, (v.length - t) / 0.02}) * std::exp(-t * (v.shape == 2 ? 0.6 : 3.0));
+            const double env =
+                std::min({1.0, t / 0.005, (v.length - t) / 0.02}) * std::exp(-t * (v.shape == 2 ? 0.6 : 3.0));
             mix[first + i] += v.gain * env * oscillator(v.shape, v.hz * t);
         }
     }
@@ -92,7 +93,9 @@ std::vector<std::int16_t> synthesizeMusicLoop(int rate) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(step * 2 * rate) && first + i < mix.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
             double d = 0.0;
-            if (kick) d += 0.5 * std::sin(2 * kPi * (50.0 * t + 60.0 * (1.0 - std::exp(-t * 30.0)) / 30.0)) * std::exp(-t * 9.0);
+            if (kick)
+                d += 0.5 * std::sin(2 * kPi * (50.0 * t + 60.0 * (1.0 - std::exp(-t * 30.0)) / 30.0)) *
+                     std::exp(-t * 9.0);
             if (snare) d += (0.18 * noise.next() + 0.1 * std::sin(2 * kPi * 190.0 * t)) * std::exp(-t * 18.0);
             if (hat && t < 0.05) d += 0.05 * noise.next() * std::exp(-t * 70.0);
             mix[first + i] += d;

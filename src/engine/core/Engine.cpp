@@ -96,7 +96,8 @@ void Engine::frame(float frameTime) {
         physicsAccumulator_ -= config_.fixedStep;
         ++steps;
     }
-    if (steps == config_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min<double>(physicsAccumulator_, config_.fixedStep);
+    if (steps == config_.maxPhysicsStepsPerFrame)
+        physicsAccumulator_ = std::min<double>(physicsAccumulator_, config_.fixedStep);
     physicsAccumulator_ = std::max(0.0, physicsAccumulator_);
 
     runPendingStarts();

@@ -36,8 +36,7 @@ public:
     WeakRef(T* object) : object_(object), lifeline_(object ? object->lifeline() : nullptr) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    WeakRef(const WeakRef<U>& other) : WeakRef(other.get()) {}
+    requires std::is_convertible_v<U*, T*> WeakRef(const WeakRef<U>& other) : WeakRef(other.get()) {}
 
     T* get() const { return lifeline_ && lifeline_->alive ? object_ : nullptr; }
     T* operator->() const {

@@ -155,7 +155,8 @@ MeshData sphere(float radius, int around, int rings) {
         for (int s = 0; s <= around; ++s) {
             const float u = static_cast<float>(s) / static_cast<float>(around);
             const float azimuth = u * 2.0f * kPi;
-            const glm::vec3 n(std::sin(polar) * std::cos(azimuth), std::cos(polar), -std::sin(polar) * std::sin(azimuth));
+            const glm::vec3 n(std::sin(polar) * std::cos(azimuth), std::cos(polar),
+                              -std::sin(polar) * std::sin(azimuth));
             vertex(m, n * radius, n, {u, 1.0f - v});
         }
     }

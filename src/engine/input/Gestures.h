@@ -36,7 +36,6 @@ struct Gesture {
 // One per run, owned by the platform; notifications come on the main thread between frames.
 class Gestures {
 public:
-
     Signal<const Gesture&> swipeStart;
     Signal<const Gesture&> swipe;
     Signal<const Gesture&> swipeEnd;

@@ -39,7 +39,9 @@ const std::array<std::pair<Kind, const char*>, 12> kNames = {{
 }};
 
 bool hasFinger(Kind k) { return k == Kind::TouchDown || k == Kind::TouchMove || k == Kind::TouchUp; }
-bool hasPosition(Kind k) { return hasFinger(k) || k == Kind::PointerDown || k == Kind::PointerMove || k == Kind::PointerUp; }
+bool hasPosition(Kind k) {
+    return hasFinger(k) || k == Kind::PointerDown || k == Kind::PointerMove || k == Kind::PointerUp;
+}
 bool hasText(Kind k) { return k == Kind::Text || k == Kind::Editing; }
 
 // Floats go through double, which holds them exactly; the dump writes the shortest text that
@@ -251,7 +253,8 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     return r;
 }
 
-std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path, const RecordingHeader& header, std::string& error) {
+std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path, const RecordingHeader& header,
+                                                         std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = path + ": cannot write the recording (" + std::strerror(errno) + ")";
@@ -262,7 +265,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path
     j["seed"] = header.seed;
     j["screen"] = pair(header.screenSize);
     Json settings = Json::object();
-    for (const auto& [key, value] : header.settings) std::visit([&, &name = key](const auto& v) { settings[name] = v; }, value);
+    for (const auto& [key, value] : header.settings)
+        std::visit([&, &name = key](const auto& v) { settings[name] = v; }, value);
     j["settings"] = settings;
     if (!header.tuning.empty()) j["tuning"] = header.tuning;
     const std::string text = dumpLine(j);

@@ -89,7 +89,8 @@ struct Recording {
 class RecordingWriter {
 public:
     // Null, with one line in `error`, when the file cannot be created.
-    static std::unique_ptr<RecordingWriter> create(const std::string& path, const RecordingHeader& header, std::string& error);
+    static std::unique_ptr<RecordingWriter> create(const std::string& path, const RecordingHeader& header,
+                                                   std::string& error);
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;

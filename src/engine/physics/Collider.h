@@ -18,12 +18,12 @@ struct ShapeDesc {
     enum class Kind { Sphere, Box, Capsule, Cylinder, Mesh };
     Kind kind = Kind::Sphere;
     float radius = 0.5f;
-    float height = 2.0f;        // capsule and cylinder: along `axis`, a capsule's caps included
-    int axis = 1;               // 0 x, 1 y, 2 z
-    glm::vec3 size{1.0f};       // box
-    std::string mesh;           // mesh: a generated mesh by name with its parameters
+    float height = 2.0f;   // capsule and cylinder: along `axis`, a capsule's caps included
+    int axis = 1;          // 0 x, 1 y, 2 z
+    glm::vec3 size{1.0f};  // box
+    std::string mesh;      // mesh: a generated mesh by name with its parameters
     const nlohmann::json* meshParams = nullptr;
-    bool convex = false;        // mesh: use its convex hull (needed for moving bodies and triggers)
+    bool convex = false;  // mesh: use its convex hull (needed for moving bodies and triggers)
     // Mesh: convex pieces, each a list of points [x, y, z], whose union stands for the mesh.
     const nlohmann::json* pieces = nullptr;
 };

@@ -177,7 +177,8 @@ void ConvexPiece::findFeatures() {
                 if (first < 0 || t < along.dot(unscaled_[static_cast<std::size_t>(first)])) first = m;
                 if (last < 0 || t > along.dot(unscaled_[static_cast<std::size_t>(last)])) last = m;
             }
-            if (first >= 0 && last != first) edges_.push_back({first, last, {static_cast<int>(f), static_cast<int>(g)}});
+            if (first >= 0 && last != first)
+                edges_.push_back({first, last, {static_cast<int>(f), static_cast<int>(g)}});
         }
 }
 

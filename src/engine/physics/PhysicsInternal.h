@@ -47,11 +47,11 @@ struct MeshShapeData {
 // One collider in the world.
 struct ColliderEntry {
     Collider* collider = nullptr;
-    Node* node = nullptr;  // the collider's, kept here for the pair filter and the step
-    std::uint32_t serial = 0;  // the collider's, for the keys of its pairs
+    Node* node = nullptr;       // the collider's, kept here for the pair filter and the step
+    std::uint32_t serial = 0;   // the collider's, for the keys of its pairs
     RigidBody* body = nullptr;  // set when this collider is the shape of its node's body
     std::shared_ptr<MeshShapeData> mesh;
-    std::unique_ptr<btCollisionShape> shape;  // null when the shape could not be built
+    std::unique_ptr<btCollisionShape> shape;           // null when the shape could not be built
     std::vector<std::unique_ptr<ConvexPiece>> pieces;  // the children, when shape is their compound
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid = nullptr;  // object, when it is a body
@@ -61,10 +61,10 @@ struct ColliderEntry {
     glm::vec3 offset{0.0f};        // scaled centre, in the node's rotated frame
     int layer = 0;
     bool trigger = false;
-    bool dynamic = false;          // a body the physics moves (not kinematic)
+    bool dynamic = false;  // a body the physics moves (not kinematic)
     bool convexShape = true;
-    bool turns = false;            // a body the physics may rotate
-    std::size_t index = 0;         // in the world's list
+    bool turns = false;     // a body the physics may rotate
+    std::size_t index = 0;  // in the world's list
 };
 
 }  // namespace engine

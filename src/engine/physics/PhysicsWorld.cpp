@@ -386,70 +386,71 @@ bool PhysicsWorld::Impl::buildShape(ColliderEntry& e, glm::vec3 scale) {
     std::unique_ptr<btCollisionShape> shape;
     e.convexShape = true;
     switch (desc.kind) {
-    case ShapeDesc::Kind::Sphere:
-        shape = std::make_unique<btSphereShape>(std::max(kMinExtent, desc.radius * std::max(s.x, maxAbs(s.y, s.z))));
-        break;
-    case ShapeDesc::Kind::Box:
-        shape = std::make_unique<btBoxShape>(toBt(glm::max(desc.size * s * 0.5f, glm::vec3(kMinExtent))));
-        break;
-    case ShapeDesc::Kind::Capsule: {
-        const int axis = std::clamp(desc.axis, 0, 2);
-        const float radius = std::max(kMinExtent, desc.radius * maxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]));
-        // Our height counts the caps; Bullet's is the straight part between them.
-        const float straight = std::max(0.0f, desc.height * s[axis] - 2.0f * radius);
-        if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(radius, straight);
-        else if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(radius, straight);
-        else shape = std::make_unique<btCapsuleShape>(radius, straight);
-        break;
-    }
-    case ShapeDesc::Kind::Cylinder: {
-        const float radius = std::max(kMinExtent, desc.radius * maxAbs(s.x, s.z));
-        const float half = std::max(kMinExtent, desc.height * s.y * 0.5f);
-        shape = std::make_unique<btCylinderShape>(btVector3(radius, half, radius));
-        break;
-    }
-    case ShapeDesc::Kind::Mesh: {
-        if (desc.mesh.empty() && !desc.pieces) return false;  // added in code; its mesh comes with setMesh
-        if (!e.mesh) e.mesh = meshShape(desc, e.collider->node());
-        if (!e.mesh) return false;
-        const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
-        const bool closed = desc.convex || e.trigger || e.dynamic;
-        e.pieces.clear();
-        if (!e.mesh->pieces.empty()) {
-            if (closed) {
-                std::vector<btScalar> all;
-                for (const auto& piece : e.mesh->pieces) all.insert(all.end(), piece.begin(), piece.end());
-                auto hull = hullOf(all);
-                hull->setLocalScaling(meshScale);
-                shape = std::move(hull);
-                break;
-            }
-            auto solid = std::make_unique<PiecesSolid>();
-            for (const auto& points : e.mesh->pieces) {
-                auto piece = std::make_unique<ConvexPiece>(points.data(), static_cast<int>(points.size() / 3));
-                piece->setLocalScaling(meshScale);
-                solid->add(*piece);
-                e.pieces.push_back(std::move(piece));
-            }
-            ConvexPiece::joinSeams(e.pieces);
-            solid->refresh();
-            shape = std::move(solid);
-            e.convexShape = false;
+        case ShapeDesc::Kind::Sphere:
+            shape =
+                std::make_unique<btSphereShape>(std::max(kMinExtent, desc.radius * std::max(s.x, maxAbs(s.y, s.z))));
+            break;
+        case ShapeDesc::Kind::Box:
+            shape = std::make_unique<btBoxShape>(toBt(glm::max(desc.size * s * 0.5f, glm::vec3(kMinExtent))));
+            break;
+        case ShapeDesc::Kind::Capsule: {
+            const int axis = std::clamp(desc.axis, 0, 2);
+            const float radius = std::max(kMinExtent, desc.radius * maxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]));
+            // Our height counts the caps; Bullet's is the straight part between them.
+            const float straight = std::max(0.0f, desc.height * s[axis] - 2.0f * radius);
+            if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(radius, straight);
+            else if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(radius, straight);
+            else shape = std::make_unique<btCapsuleShape>(radius, straight);
             break;
         }
-        // Bodies that move and triggers need a closed volume: the hull of the mesh.
-        if (closed) {
-            auto hull = std::make_unique<btConvexHullShape>(e.mesh->vertices.data(),
-                                                            static_cast<int>(e.mesh->vertices.size() / 3),
-                                                            static_cast<int>(3 * sizeof(btScalar)));
-            hull->setLocalScaling(meshScale);
-            shape = std::move(hull);
-        } else {
-            shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.mesh->bvh.get(), meshScale);
-            e.convexShape = false;
+        case ShapeDesc::Kind::Cylinder: {
+            const float radius = std::max(kMinExtent, desc.radius * maxAbs(s.x, s.z));
+            const float half = std::max(kMinExtent, desc.height * s.y * 0.5f);
+            shape = std::make_unique<btCylinderShape>(btVector3(radius, half, radius));
+            break;
         }
-        break;
-    }
+        case ShapeDesc::Kind::Mesh: {
+            if (desc.mesh.empty() && !desc.pieces) return false;  // added in code; its mesh comes with setMesh
+            if (!e.mesh) e.mesh = meshShape(desc, e.collider->node());
+            if (!e.mesh) return false;
+            const btVector3 meshScale = toBt(glm::max(scale, glm::vec3(kMinExtent)));
+            const bool closed = desc.convex || e.trigger || e.dynamic;
+            e.pieces.clear();
+            if (!e.mesh->pieces.empty()) {
+                if (closed) {
+                    std::vector<btScalar> all;
+                    for (const auto& piece : e.mesh->pieces) all.insert(all.end(), piece.begin(), piece.end());
+                    auto hull = hullOf(all);
+                    hull->setLocalScaling(meshScale);
+                    shape = std::move(hull);
+                    break;
+                }
+                auto solid = std::make_unique<PiecesSolid>();
+                for (const auto& points : e.mesh->pieces) {
+                    auto piece = std::make_unique<ConvexPiece>(points.data(), static_cast<int>(points.size() / 3));
+                    piece->setLocalScaling(meshScale);
+                    solid->add(*piece);
+                    e.pieces.push_back(std::move(piece));
+                }
+                ConvexPiece::joinSeams(e.pieces);
+                solid->refresh();
+                shape = std::move(solid);
+                e.convexShape = false;
+                break;
+            }
+            // Bodies that move and triggers need a closed volume: the hull of the mesh.
+            if (closed) {
+                auto hull = std::make_unique<btConvexHullShape>(e.mesh->vertices.data(),
+                                                                static_cast<int>(e.mesh->vertices.size() / 3),
+                                                                static_cast<int>(3 * sizeof(btScalar)));
+                hull->setLocalScaling(meshScale);
+                shape = std::move(hull);
+            } else {
+                shape = std::make_unique<btScaledBvhTriangleMeshShape>(e.mesh->bvh.get(), meshScale);
+                e.convexShape = false;
+            }
+            break;
+        }
     }
     e.shapeScale = scale;
     e.offset = e.collider->center() * scale;
@@ -521,7 +522,8 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         btVector3 inertia(0, 0, 0);
         const bool turns = e.dynamic && !b.freezeRotation() && e.convexShape;
         if (turns) e.shape->calculateLocalInertia(mass, inertia);
-        auto rigid = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, e.shape.get(), inertia));
+        auto rigid = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, e.shape.get(), inertia));
         if (!turns) {
             rigid->setAngularFactor(0.0f);
             // Without inertia the implicit gyroscopic term is always zero; it is skipped.
@@ -544,7 +546,8 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         e.object->setCollisionShape(e.shape.get());
         e.object->setActivationState(ISLAND_SLEEPING);
     }
-    if (e.trigger) e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (e.trigger)
+        e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     e.object->setFriction(c.friction());
     e.object->setRestitution(c.restitution());
     e.object->setUserPointer(&e);
@@ -739,7 +742,8 @@ void PhysicsWorld::Impl::collectTouching() {
         if (!a || !b) continue;
         touching.push_back({pairKey(*a, *b), a, b, m});
     }
-    std::sort(touching.begin(), touching.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+    std::sort(touching.begin(), touching.end(),
+              [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
     touching.erase(std::unique(touching.begin(), touching.end(),
                                [](const TouchingPair& x, const TouchingPair& y) { return x.key == y.key; }),
                    touching.end());
@@ -785,8 +789,8 @@ void PhysicsWorld::Impl::report() {
             while (oldContact != contacts.end() && *oldContact < p.key) ++oldContact;
             if (oldContact == contacts.end() || *oldContact != p.key) {
                 const btManifoldPoint& point = p.manifold->getContactPoint(0);
-                begun.push_back({p.a->collider, p.b->collider, toGlm(point.getPositionWorldOnB()),
-                                 toGlm(point.m_normalWorldOnB)});
+                begun.push_back(
+                    {p.a->collider, p.b->collider, toGlm(point.getPositionWorldOnB()), toGlm(point.m_normalWorldOnB)});
             }
             nowContacts.push_back(p.key);
         }
@@ -835,7 +839,9 @@ void PhysicsWorld::step(float dt) {
     impl_->report();
 }
 
-bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to) { return lineCastHit(from, to, defaultLineCastMask_).has_value(); }
+bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to) {
+    return lineCastHit(from, to, defaultLineCastMask_).has_value();
+}
 
 bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to, int layerMask) {
     return lineCastHit(from, to, layerMask).has_value();

@@ -15,7 +15,8 @@ constexpr jint kStaticModifier = 0x0008;  // java.lang.reflect.Modifier.STATIC
 // Local references made by one operation are released together when it returns.
 class LocalFrame {
 public:
-    LocalFrame(JNIEnv* env, std::size_t capacity) : env_(env), pushed_(env->PushLocalFrame(static_cast<jint>(capacity)) == 0) {}
+    LocalFrame(JNIEnv* env, std::size_t capacity)
+        : env_(env), pushed_(env->PushLocalFrame(static_cast<jint>(capacity)) == 0) {}
     ~LocalFrame() {
         if (pushed_) env_->PopLocalFrame(nullptr);
     }
@@ -70,8 +71,7 @@ std::string fromJavaString(JNIEnv* env, jstring s) {
         char32_t c = chars[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
+        else if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
         appendUtf8(out, c);
     }
     env->ReleaseStringChars(s, chars);
@@ -135,8 +135,10 @@ HostHandle JniHostBridge::getStaticObjectField(HostHandle hostClass, std::string
     const jclass classClass = env_->FindClass("java/lang/Class");
     const jclass fieldClass = env_->FindClass("java/lang/reflect/Field");
     if (failed("host bridge: no reflection classes") || !classClass || !fieldClass) return {};
-    const jmethodID getDeclaredField = env_->GetMethodID(classClass, "getDeclaredField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
-    const jmethodID getField = env_->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
+    const jmethodID getDeclaredField =
+        env_->GetMethodID(classClass, "getDeclaredField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
+    const jmethodID getField =
+        env_->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
     const jmethodID isPrimitive = env_->GetMethodID(classClass, "isPrimitive", "()Z");
     const jmethodID getModifiers = env_->GetMethodID(fieldClass, "getModifiers", "()I");
     const jmethodID getType = env_->GetMethodID(fieldClass, "getType", "()Ljava/lang/Class;");
@@ -281,22 +283,26 @@ jobject JniHostBridge::box(const HostValue& value) {
         [&](const auto& v) -> jobject {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, bool>)
-                return valueOf("java/lang/Boolean", "(Z)Ljava/lang/Boolean;",
-                               [&](jclass c, jmethodID m) { return env_->CallStaticObjectMethod(c, m, v ? JNI_TRUE : JNI_FALSE); });
+                return valueOf("java/lang/Boolean", "(Z)Ljava/lang/Boolean;", [&](jclass c, jmethodID m) {
+                    return env_->CallStaticObjectMethod(c, m, v ? JNI_TRUE : JNI_FALSE);
+                });
             else if constexpr (std::is_same_v<T, std::int32_t>)
-                return valueOf("java/lang/Integer", "(I)Ljava/lang/Integer;",
-                               [&](jclass c, jmethodID m) { return env_->CallStaticObjectMethod(c, m, static_cast<jint>(v)); });
+                return valueOf("java/lang/Integer", "(I)Ljava/lang/Integer;", [&](jclass c, jmethodID m) {
+                    return env_->CallStaticObjectMethod(c, m, static_cast<jint>(v));
+                });
             else if constexpr (std::is_same_v<T, std::int64_t>)
-                return valueOf("java/lang/Long", "(J)Ljava/lang/Long;",
-                               [&](jclass c, jmethodID m) { return env_->CallStaticObjectMethod(c, m, static_cast<jlong>(v)); });
+                return valueOf("java/lang/Long", "(J)Ljava/lang/Long;", [&](jclass c, jmethodID m) {
+                    return env_->CallStaticObjectMethod(c, m, static_cast<jlong>(v));
+                });
             else if constexpr (std::is_same_v<T, float>)
-                return valueOf("java/lang/Float", "(F)Ljava/lang/Float;",
-                               [&](jclass c, jmethodID m) { return env_->CallStaticObjectMethod(c, m, static_cast<jdouble>(v)); });
+                return valueOf("java/lang/Float", "(F)Ljava/lang/Float;", [&](jclass c, jmethodID m) {
+                    return env_->CallStaticObjectMethod(c, m, static_cast<jdouble>(v));
+                });
             else if constexpr (std::is_same_v<T, double>)
-                return valueOf("java/lang/Double", "(D)Ljava/lang/Double;",
-                               [&](jclass c, jmethodID m) { return env_->CallStaticObjectMethod(c, m, static_cast<jdouble>(v)); });
-            else
-                return newJavaString(env_, v);
+                return valueOf("java/lang/Double", "(D)Ljava/lang/Double;", [&](jclass c, jmethodID m) {
+                    return env_->CallStaticObjectMethod(c, m, static_cast<jdouble>(v));
+                });
+            else return newJavaString(env_, v);
         },
         value);
 }

@@ -162,8 +162,12 @@ private:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                     pointerUp(kMouseFinger, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
-            case SDL_FINGERDOWN: pointerDown(fingerIndex(e.tfinger.fingerId), touchToScreen(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERMOTION: pointerMove(fingerIndex(e.tfinger.fingerId), touchToScreen(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERDOWN:
+                pointerDown(fingerIndex(e.tfinger.fingerId), touchToScreen(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                pointerMove(fingerIndex(e.tfinger.fingerId), touchToScreen(e.tfinger.x, e.tfinger.y));
+                break;
             case SDL_FINGERUP: {
                 const int index = fingerIndex(e.tfinger.fingerId);
                 fingers_.erase(e.tfinger.fingerId);
@@ -240,7 +244,9 @@ private:
     void stickMoved(SDL_JoystickID id) {
         auto it = pads_.find(id);
         if (it == pads_.end()) return;
-        auto axis = [&](SDL_GameControllerAxis a) { return static_cast<float>(SDL_GameControllerGetAxis(it->second, a)) / kAxisRange; };
+        auto axis = [&](SDL_GameControllerAxis a) {
+            return static_cast<float>(SDL_GameControllerGetAxis(it->second, a)) / kAxisRange;
+        };
         // The stick's y runs down, the screen's up.
         steering_.setStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
     }

@@ -24,7 +24,8 @@ namespace engine {
 namespace {
 
 void addQuad(const Rect& r, unsigned tex, glm::vec2 uvLo, glm::vec2 uvHi, glm::vec4 color, DrawContext& context) {
-    const glm::vec3 c[4] = {{r.min.x, r.min.y, 0}, {r.max().x, r.min.y, 0}, {r.max().x, r.max().y, 0}, {r.min.x, r.max().y, 0}};
+    const glm::vec3 c[4] = {
+        {r.min.x, r.min.y, 0}, {r.max().x, r.min.y, 0}, {r.max().x, r.max().y, 0}, {r.min.x, r.max().y, 0}};
     context.sprites.quad(tex, c, uvLo, uvHi, color);
 }
 
@@ -56,14 +57,15 @@ void addField(const InputField& f, const LaidOutNode& laid, double now, DrawCont
     const float textEnd = empty ? (align == TextAlign::Left ? inner.min.x : end) : end;
     if (!f.composition().empty()) {
         // The input method's text in progress is underlined.
-        const float w = static_cast<float>(Engine::current().text().measure(f.composition(), static_cast<int>(std::lround(px))).x);
-        addQuad({{textEnd - w, inner.center().y - px * 0.55f}, {w, std::max(1.0f, px * 0.06f)}}, context.white, {0, 0}, {1, 1},
-                f.textColor, context);
+        const float w =
+            static_cast<float>(Engine::current().text().measure(f.composition(), static_cast<int>(std::lround(px))).x);
+        addQuad({{textEnd - w, inner.center().y - px * 0.55f}, {w, std::max(1.0f, px * 0.06f)}}, context.white, {0, 0},
+                {1, 1}, f.textColor, context);
     }
     if (f.caretVisible(now)) {
         const float h = px * 1.1f;
-        addQuad({{textEnd + 1.0f, inner.center().y - h * 0.5f}, {std::max(1.0f, px * 0.07f), h}}, context.white, {0, 0}, {1, 1},
-                f.textColor, context);
+        addQuad({{textEnd + 1.0f, inner.center().y - h * 0.5f}, {std::max(1.0f, px * 0.07f), h}}, context.white, {0, 0},
+                {1, 1}, f.textColor, context);
     }
 }
 
@@ -76,11 +78,11 @@ void addCanvas(const Canvas& canvas, glm::vec2 screen, double now, DrawContext& 
             if (const auto* image = dynamic_cast<const Image*>(component.get())) {
                 glm::vec4 color = image->color;
                 if (button && button->pressed()) color *= button->pressedTint;
-                addQuad(laid.rect, image->sprite.empty() ? context.white : context.textures.get(image->sprite), {0, 0}, {1, 1}, color,
-                        context);
+                addQuad(laid.rect, image->sprite.empty() ? context.white : context.textures.get(image->sprite), {0, 0},
+                        {1, 1}, color, context);
             } else if (const auto* t = dynamic_cast<const Text*>(component.get())) {
-                addText(t->text, laid.rect, static_cast<float>(t->fontSize) * laid.scale.y, parseTextAlign(t->alignment), t->color,
-                        context);
+                addText(t->text, laid.rect, static_cast<float>(t->fontSize) * laid.scale.y,
+                        parseTextAlign(t->alignment), t->color, context);
             } else if (const auto* field = dynamic_cast<const InputField*>(component.get())) {
                 addField(*field, laid, now, context);
             }

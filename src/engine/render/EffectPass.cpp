@@ -39,9 +39,12 @@ void addTrail(const TrailRenderer& t, glm::vec3 eye, DrawContext& context) {
             const float len = glm::length(s);
             return len > 1e-6f ? s / len : glm::vec3(0);
         };
-        const auto fade = [&](std::size_t k) { return std::clamp(1.0f - pts[k].age / std::max(t.time, 1e-3f), 0.0f, 1.0f); };
+        const auto fade = [&](std::size_t k) {
+            return std::clamp(1.0f - pts[k].age / std::max(t.time, 1e-3f), 0.0f, 1.0f);
+        };
         const glm::vec3 s0 = side(i) * half * fade(i), s1 = side(i + 1) * half * fade(i + 1);
-        const glm::vec3 c[4] = {pts[i].position - s0, pts[i].position + s0, pts[i + 1].position + s1, pts[i + 1].position - s1};
+        const glm::vec3 c[4] = {pts[i].position - s0, pts[i].position + s0, pts[i + 1].position + s1,
+                                pts[i + 1].position - s1};
         glm::vec4 color = t.color;
         color.a *= 0.5f * (fade(i) + fade(i + 1));
         context.sprites.quad(context.white, c, {0, 0}, {1, 1}, color);
@@ -55,8 +58,11 @@ void addRing(const RingEffect& r, DrawContext& context) {
     const float inner = std::max(0.0f, r.radius() - r.width * 0.5f), outer = r.radius() + r.width * 0.5f;
     constexpr int kSegments = 40;
     for (int s = 0; s < kSegments; ++s) {
-        const float a0 = 6.2831853f * static_cast<float>(s) / kSegments, a1 = 6.2831853f * static_cast<float>(s + 1) / kSegments;
-        auto at = [&](float a, float radius) { return glm::vec3(m * glm::vec4(std::cos(a) * radius, 0.02f, -std::sin(a) * radius, 1.0f)); };
+        const float a0 = 6.2831853f * static_cast<float>(s) / kSegments,
+                    a1 = 6.2831853f * static_cast<float>(s + 1) / kSegments;
+        auto at = [&](float a, float radius) {
+            return glm::vec3(m * glm::vec4(std::cos(a) * radius, 0.02f, -std::sin(a) * radius, 1.0f));
+        };
         const glm::vec3 c[4] = {at(a0, inner), at(a0, outer), at(a1, outer), at(a1, inner)};
         context.sprites.quad(context.white, c, {0, 0}, {1, 1}, color);
     }
@@ -65,14 +71,14 @@ void addRing(const RingEffect& r, DrawContext& context) {
 void addParticles(const ParticleEffect& e, glm::vec3 right, glm::vec3 up, DrawContext& context) {
     for (const ParticleEffect::Particle& p : e.particles()) {
         const float h = e.sizeOf(p) * 0.5f;
-        const glm::vec3 c[4] = {p.position - right * h - up * h, p.position + right * h - up * h, p.position + right * h + up * h,
-                                p.position - right * h + up * h};
+        const glm::vec3 c[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
+                                p.position + right * h + up * h, p.position - right * h + up * h};
         context.sprites.quad(context.white, c, {0, 0}, {1, 1}, e.colorOf(p), true);
     }
 }
 
-void addLocalQuad(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, unsigned tex, glm::vec2 uvLo, glm::vec2 uvHi, glm::vec4 color,
-                  DrawContext& context) {
+void addLocalQuad(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, unsigned tex, glm::vec2 uvLo, glm::vec2 uvHi,
+                  glm::vec4 color, DrawContext& context) {
     const glm::vec3 c[4] = {glm::vec3(m * glm::vec4(lo.x, lo.y, 0, 1)), glm::vec3(m * glm::vec4(hi.x, lo.y, 0, 1)),
                             glm::vec3(m * glm::vec4(hi.x, hi.y, 0, 1)), glm::vec3(m * glm::vec4(lo.x, hi.y, 0, 1))};
     context.sprites.quad(tex, c, uvLo, uvHi, color);

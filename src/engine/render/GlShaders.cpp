@@ -29,7 +29,8 @@ GLuint compile(GLenum type, const char* source, const char* label) {
 }  // namespace
 
 unsigned build(const char* vertexSource, const char* fragmentSource, const char* label) {
-    const GLuint v = compile(GL_VERTEX_SHADER, vertexSource, label), f = compile(GL_FRAGMENT_SHADER, fragmentSource, label);
+    const GLuint v = compile(GL_VERTEX_SHADER, vertexSource, label),
+                 f = compile(GL_FRAGMENT_SHADER, fragmentSource, label);
     if (!v || !f) {
         glDeleteShader(v);
         glDeleteShader(f);

@@ -8,9 +8,7 @@
 
 namespace engine {
 
-Light* Light::main() {
-    return Engine::current().renderWorld().lights.front();
-}
+Light* Light::main() { return Engine::current().renderWorld().lights.front(); }
 
 glm::vec3 Light::direction() const { return node().rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
 

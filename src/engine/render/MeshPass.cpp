@@ -73,8 +73,8 @@ bool MeshPass::init() {
 bool MeshPass::makeShadowMap(ShadowMap& map) {
     glGenTextures(1, &map.texture);
     glBindTexture(GL_TEXTURE_2D, map.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -141,7 +141,8 @@ const MeshPass::GpuMesh* MeshPass::upload(const std::shared_ptr<const MeshData>&
     glGenBuffers(1, &m.ebo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -177,7 +178,8 @@ void MeshPass::bindInstances(const GpuMesh& m, std::size_t first) {
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     const std::size_t base = first * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
 }
 
@@ -191,9 +193,15 @@ void MeshPass::collect(const std::vector<const Node*>& canvasNodes, glm::vec3 ey
         if (!data) continue;
         const GpuMesh* m = upload(data);
         const Material& material = r->materials.empty() ? Material{} : r->materials.front();
-        const unsigned texture = material.mainTexture.empty() ? context.white : context.textures.get(material.mainTexture);
+        const unsigned texture =
+            material.mainTexture.empty() ? context.white : context.textures.get(material.mainTexture);
         const glm::mat4 model = r->node().localToWorld();
-        const Item item{m, texture, r->castShadows, r->receiveShadows, r->drawOrder, {model, material.color},
+        const Item item{m,
+                        texture,
+                        r->castShadows,
+                        r->receiveShadows,
+                        r->drawOrder,
+                        {model, material.color},
                         glm::distance(glm::vec3(model[3]), eye)};
         (material.color.a < 0.999f ? transparent_ : opaque_).push_back(item);
     }
@@ -201,7 +209,8 @@ void MeshPass::collect(const std::vector<const Node*>& canvasNodes, glm::vec3 ey
 }
 
 bool MeshPass::sameGroup(const Item& a, const Item& b) {
-    return a.mesh == b.mesh && a.texture == b.texture && a.receiveShadows == b.receiveShadows && a.drawOrder == b.drawOrder;
+    return a.mesh == b.mesh && a.texture == b.texture && a.receiveShadows == b.receiveShadows &&
+           a.drawOrder == b.drawOrder;
 }
 
 // Opaque items in groups of the same mesh, texture and shadow setting, one instanced call each;
@@ -232,8 +241,8 @@ void MeshPass::sortOpaque(std::vector<Item>& items) {
 
 // Draws items in their order, a run of one group in one instanced call. The instance buffer holds
 // them in drawing order. The depth pass draws only the casters, in runs of one mesh.
-void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass, const glm::mat4& viewProj, bool shadows,
-                         DrawContext& context) {
+void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass, const glm::mat4& viewProj,
+                         bool shadows, DrawContext& context) {
     if (items.empty()) return;
     const bool depthOnly = pass == FrameCapture::Pass::ShadowMap;
     std::vector<Instance> data;
@@ -268,7 +277,8 @@ void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, items[i].texture);
             }
-            glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+            glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(count));
             if (context.capture) record(items[i], pass, viewProj, data, at, count, *context.capture);
             ++context.stats.drawCalls;
             context.stats.triangles += items[i].mesh->indexCount / 3 * static_cast<int>(count);
@@ -279,8 +289,8 @@ void MeshPass::drawItems(const std::vector<Item>& items, FrameCapture::Pass pass
     glBindVertexArray(0);
 }
 
-void MeshPass::record(const Item& item, FrameCapture::Pass pass, const glm::mat4& viewProj, const std::vector<Instance>& data,
-                      std::size_t first, std::size_t count, FrameCapture& capture) {
+void MeshPass::record(const Item& item, FrameCapture::Pass pass, const glm::mat4& viewProj,
+                      const std::vector<Instance>& data, std::size_t first, std::size_t count, FrameCapture& capture) {
     const int at = static_cast<int>(capture.instances.size());
     for (std::size_t k = first; k < first + count; ++k) capture.instances.push_back({data[k].model, data[k].color});
     const unsigned texture = pass == FrameCapture::Pass::ShadowMap ? 0 : item.texture;
@@ -311,7 +321,8 @@ void MeshPass::drawShadowMap(const glm::mat4& lightViewProj, DrawContext& contex
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depthProgram_.id);
-    glUniformMatrix4fv(glGetUniformLocation(depthProgram_.id, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(glGetUniformLocation(depthProgram_.id, "uLightViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(lightViewProj));
     // Front faces culled: the far side of a mesh casts, which keeps its lit side free of acne.
     // The light's view is not mirrored, unlike the camera's.
     glFrontFace(GL_CCW);
@@ -343,7 +354,8 @@ void MeshPass::draw(const glm::mat4& viewProj, const glm::mat4& lightViewProj, c
     drawItems(opaque_, FrameCapture::Pass::Opaque, viewProj, shadows, context);
     glEnable(GL_BLEND);
     if (!transparent_.empty()) {
-        std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+        std::sort(transparent_.begin(), transparent_.end(),
+                  [](const Item& a, const Item& b) { return a.depth > b.depth; });
         glDepthMask(GL_FALSE);
         drawItems(transparent_, FrameCapture::Pass::Transparent, viewProj, shadows, context);
         glDepthMask(GL_TRUE);

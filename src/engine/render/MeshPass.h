@@ -70,8 +70,8 @@ private:
     const GpuMesh* upload(const std::shared_ptr<const MeshData>& data);
     void forgetUnusedMeshes();
     void bindInstances(const GpuMesh& mesh, std::size_t first);
-    static void record(const Item& item, FrameCapture::Pass pass, const glm::mat4& viewProj, const std::vector<Instance>& data,
-                       std::size_t first, std::size_t count, FrameCapture& capture);
+    static void record(const Item& item, FrameCapture::Pass pass, const glm::mat4& viewProj,
+                       const std::vector<Instance>& data, std::size_t first, std::size_t count, FrameCapture& capture);
     static bool sameGroup(const Item& a, const Item& b);
     static void sortOpaque(std::vector<Item>& items);
     // `pass` and `viewProj` only name the calls for a frame capture.

@@ -47,7 +47,8 @@ const std::shared_ptr<const MeshData>& MeshRenderer::meshData() {
     bool firstFailure = false;
     data_ = sharedMesh(mesh, meshParams, firstFailure);
     if (firstFailure)
-        log::error("mesh '" + mesh + "' on node '" + node().name() + "': unknown mesh or bad meshParams " + meshParams.dump());
+        log::error("mesh '" + mesh + "' on node '" + node().name() + "': unknown mesh or bad meshParams " +
+                   meshParams.dump());
     return data_;
 }
 
@@ -71,9 +72,11 @@ void MeshRenderer::reflect(Fields& f) {
             if (numbers)
                 for (std::size_t i = 0; i < c.size(); ++i) m.color[static_cast<int>(i)] = c[i].get<float>();
             else
-                log::error("MeshRenderer on node '" + node().name() + "': a material's \"color\" must be 3 or 4 numbers");
+                log::error("MeshRenderer on node '" + node().name() +
+                           "': a material's \"color\" must be 3 or 4 numbers");
         }
-        if (entry.contains("texture") && entry["texture"].is_string()) m.mainTexture = entry["texture"].get<std::string>();
+        if (entry.contains("texture") && entry["texture"].is_string())
+            m.mainTexture = entry["texture"].get<std::string>();
         materials.push_back(m);
     }
     if (materials.empty()) materials.push_back(Material{});

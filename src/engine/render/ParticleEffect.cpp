@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/geometric.hpp>
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"

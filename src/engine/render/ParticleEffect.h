@@ -16,17 +16,17 @@ namespace engine {
 // node themselves; effect templates carry a self-destroying behaviour for that.
 class ParticleEffect : public Component {
 public:
-    float duration = 1.0f;     // seconds of emission from the first frame
-    float lifetime = 0.8f;     // seconds a particle lives
-    float startSize = 0.25f;   // world units
+    float duration = 1.0f;    // seconds of emission from the first frame
+    float lifetime = 0.8f;    // seconds a particle lives
+    float startSize = 0.25f;  // world units
     float endSize = 0.05f;
     glm::vec4 startColor{1.0f, 0.9f, 0.4f, 1.0f};
     glm::vec4 endColor{1.0f, 0.3f, 0.1f, 0.0f};
-    bool rainbow = false;      // each particle takes a hue of its own instead of startColor's
-    float gravity = 9.8f;      // downward acceleration; negative rises
+    bool rainbow = false;  // each particle takes a hue of its own instead of startColor's
+    float gravity = 9.8f;  // downward acceleration; negative rises
     float speedMin = 2.0f;
     float speedMax = 4.0f;
-    float drag = 0.0f;         // fraction of speed lost per second
+    float drag = 0.0f;  // fraction of speed lost per second
     int maxParticles = 256;
 
     struct Particle {
@@ -80,9 +80,9 @@ private:
 // A steady fall from a disc above the node for `duration` (confetti, sparkles).
 class ShowerEffect : public ParticleEffect {
 public:
-    float rate = 60.0f;    // particles per second
-    float radius = 2.0f;   // of the disc they fall from
-    float height = 4.0f;   // of the disc above the node
+    float rate = 60.0f;   // particles per second
+    float radius = 2.0f;  // of the disc they fall from
+    float height = 4.0f;  // of the disc above the node
 
     void reflect(Fields& fields) override;
 

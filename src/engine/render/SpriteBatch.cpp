@@ -62,8 +62,8 @@ unsigned SpriteBatch::use(Fill fill, const glm::mat4& viewProj) {
     return p;
 }
 
-void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
-                       bool spot) {
+void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax,
+                       glm::vec4 color, bool spot) {
     const glm::vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     const Fill fill = spot ? Fill::Spot : texture == white_ ? Fill::Plain : Fill::Picture;
@@ -79,7 +79,8 @@ void SpriteBatch::flush(const glm::mat4& viewProj, FrameCapture::Pass pass, Draw
     ++flushes_;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     int fill = -1;
     bool haveProgram = false;

@@ -18,7 +18,8 @@ TextPictures::~TextPictures() {
 
 const TextPictures::Entry* TextPictures::get(const std::string& text, int px, int wrap, TextAlign align) {
     if (text.empty()) return nullptr;
-    std::string key = std::to_string(px) + '|' + std::to_string(wrap) + '|' + std::to_string(static_cast<int>(align)) + '|' + text;
+    std::string key =
+        std::to_string(px) + '|' + std::to_string(wrap) + '|' + std::to_string(static_cast<int>(align)) + '|' + text;
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         const Picture bitmap = Engine::current().text().render(text, px, wrap, align);

@@ -23,8 +23,9 @@ constexpr int kMaxPixels = 256;
 
 std::string findFont() {
     if (const char* env = std::getenv("BUMPER_FONT"); env && *env) return env;
-    for (const char* path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
-                             "/usr/share/fonts/wenquanyi/wqy-microhei/wqy-microhei.ttc"}) {
+    for (const char* path :
+         {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+          "/usr/share/fonts/wenquanyi/wqy-microhei/wqy-microhei.ttc"}) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) return path;
     }
@@ -91,7 +92,7 @@ Picture TextRasterizer::render(const std::string& text, int pixelSize, int wrapW
     if (text.empty() || !available()) return {};
     TTF_Font* font = impl_->font(pixelSize);
     if (!font) return {};
-    TTF_SetFontWrappedAlign(font, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};

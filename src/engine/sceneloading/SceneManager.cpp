@@ -55,10 +55,8 @@ void SceneManager::processRequests() {
     std::vector<Request> batch;
     batch.swap(requests_);
     for (const Request& r : batch) {
-        if (r.kind == Request::Kind::Load)
-            load(r.name, r.mode);
-        else
-            unload(r.byHandle ? r.scene.get() : findScene(r.name), r.name);
+        if (r.kind == Request::Kind::Load) load(r.name, r.mode);
+        else unload(r.byHandle ? r.scene.get() : findScene(r.name), r.name);
     }
 }
 

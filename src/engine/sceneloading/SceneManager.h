@@ -17,7 +17,7 @@ const char* loadSceneModeName(LoadSceneMode mode);  // "Single", "Additive"
 // whole run outlives every scene), always emitted on the main thread.
 struct SceneEvents {
     Signal<Scene&, LoadSceneMode> loaded;
-    Signal<Scene&> unloaded;  // the scene's name is still readable
+    Signal<Scene&> unloaded;                               // the scene's name is still readable
     Signal<WeakRef<Scene>, WeakRef<Scene>> activeChanged;  // previous (may be gone), next
 };
 

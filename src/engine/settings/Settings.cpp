@@ -237,7 +237,8 @@ void Settings::open(std::filesystem::path file) {
             log::error(file.string() + ": the settings file is corrupt and cannot be kept aside (" + ec.message() +
                        "); using defaults for this run, and it is not saved over");
         } else {
-            log::error(file.string() + ": the settings file is corrupt; kept as " + aside.string() + ", using defaults");
+            log::error(file.string() + ": the settings file is corrupt; kept as " + aside.string() +
+                       ", using defaults");
         }
         return;
     }
@@ -247,8 +248,9 @@ void Settings::open(std::filesystem::path file) {
     for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
         const json& v = *it;
         if (v.is_number_integer()) {
-            const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
-                                                     : v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
+            const bool fits = v.is_number_unsigned()
+                                  ? v.get<std::uint64_t>() <= INT_MAX
+                                  : v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
             if (fits) {
                 values_[it.key()] = static_cast<int>(v.get<std::int64_t>());
                 continue;
@@ -266,8 +268,9 @@ void Settings::open(std::filesystem::path file) {
     std::string line = file.string() + ": ";
     for (std::size_t i = 0; i < std::min(foreign.size(), kNamed); ++i) line += (i ? ", " : "") + foreign[i];
     if (foreign.size() > kNamed) line += " and " + std::to_string(foreign.size() - kNamed) + " more keys";
-    line += foreign.size() == 1 ? ", which is neither an integer of 32 bits nor a text: it reads as its default and is kept"
-                                : ", which are neither integers of 32 bits nor texts: they read as their defaults and are kept";
+    line += foreign.size() == 1
+                ? ", which is neither an integer of 32 bits nor a text: it reads as its default and is kept"
+                : ", which are neither integers of 32 bits nor texts: they read as their defaults and are kept";
     log::error(line);
 }
 

@@ -45,8 +45,8 @@ void Button::callOperation() {
     }
     if (received || !self || self->reportedMissing_) return;
     self->reportedMissing_ = true;
-    log::error("Button on node '" + buttonName + "': no live behaviour on node '" + (target ? target->name() : std::string("(gone)")) +
-               "' takes the click operation '" + operation + "'");
+    log::error("Button on node '" + buttonName + "': no live behaviour on node '" +
+               (target ? target->name() : std::string("(gone)")) + "' takes the click operation '" + operation + "'");
 }
 
 bool Button::addOperationCall(const std::type_info& type, std::string name, Operation call) {

@@ -46,7 +46,8 @@ public:
 
     template <class T>
     static bool addOperation(std::string name, void (T::*operation)()) {
-        return addOperationCall(typeid(T), std::move(name), [operation](Component& c) { (static_cast<T&>(c).*operation)(); });
+        return addOperationCall(typeid(T), std::move(name),
+                                [operation](Component& c) { (static_cast<T&>(c).*operation)(); });
     }
     // The click operation `name` of a behaviour of exactly this type, or null.
     static const Operation* findOperation(const std::type_info& type, std::string_view name);
@@ -61,8 +62,8 @@ private:
 
 }  // namespace engine
 
-#define BUMPER_CLICK_OPERATION(Type, operation)                                               \
-    namespace {                                                                               \
-    [[maybe_unused]] const bool clickOperation_##Type##_##operation =                         \
-        ::engine::Button::addOperation<Type>(#operation, &Type::operation);                   \
+#define BUMPER_CLICK_OPERATION(Type, operation)                             \
+    namespace {                                                             \
+    [[maybe_unused]] const bool clickOperation_##Type##_##operation =       \
+        ::engine::Button::addOperation<Type>(#operation, &Type::operation); \
     }

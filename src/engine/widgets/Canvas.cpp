@@ -35,7 +35,8 @@ float Canvas::scaleFactor(glm::vec2 screen) const {
 
 std::vector<Canvas*> Canvas::all() {
     std::vector<Canvas*> out = liveCanvases();
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 

@@ -60,7 +60,8 @@ std::vector<LaidOutNode> layoutCanvas(const Canvas& canvas, glm::vec2 screenSize
     // The canvas itself covers the screen; its own transform does not move it.
     Node& root = canvas.node();
     out.push_back({&root, Rect{{0.0f, 0.0f}, screenSize}, glm::vec2(scale)});
-    for (std::size_t i = 0; i < root.childCount(); ++i) walker.visit(root.child(i), Rect{{0.0f, 0.0f}, screenSize}, Affine{});
+    for (std::size_t i = 0; i < root.childCount(); ++i)
+        walker.visit(root.child(i), Rect{{0.0f, 0.0f}, screenSize}, Affine{});
     return out;
 }
 

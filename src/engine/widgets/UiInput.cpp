@@ -38,7 +38,8 @@ Node* UiInput::hit(glm::vec2 position) const {
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-            if (it->node->activeInHierarchy() && it->rect.contains(position) && takesPointers(*it->node)) return it->node;
+            if (it->node->activeInHierarchy() && it->rect.contains(position) && takesPointers(*it->node))
+                return it->node;
     }
     return nullptr;
 }

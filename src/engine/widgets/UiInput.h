@@ -23,7 +23,6 @@ class Node;
 // no widget alive.
 class UiInput {
 public:
-
     void setScreenSize(glm::vec2 size) { screenSize_ = size; }
     glm::vec2 screenSize() const { return screenSize_; }
 

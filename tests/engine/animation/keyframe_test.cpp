@@ -49,30 +49,74 @@ glm::vec4 position(Node& n) { return glm::vec4(n.find("part")->localPosition(), 
 glm::vec4 rotation(Node& n) { return glm::vec4(n.find("part")->localEulerAngles(), 0); }
 glm::vec4 scale(Node& n) { return glm::vec4(n.find("part")->localScale(), 0); }
 glm::vec4 imageColor(Node& n) { return n.find("part")->getComponent<engine::Image>()->color; }
-glm::vec4 meshColor(Node& n) { return n.find("part/tip")->getComponent<engine::MeshRenderer>()->materials.front().color; }
+glm::vec4 meshColor(Node& n) {
+    return n.find("part/tip")->getComponent<engine::MeshRenderer>()->materials.front().color;
+}
 glm::vec4 tipActive(Node& n) { return glm::vec4(n.find("part/tip")->activeSelf() ? 1.0f : 0.0f); }
 
 const PoseCase kPoses[] = {
-    {"position between two keys", R"({"path": "part", "property": "position", "keys": [
-        {"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [2, 4, -2]}]})", false, 25, position, {1, 2, -1, 0}},
-    {"before the first key the first value", R"({"path": "part", "property": "scale", "keys": [
-        {"time": 0.4, "value": [2, 2, 2]}, {"time": 0.8, "value": [4, 4, 4]}]})", false, 10, scale, {2, 2, 2, 0}},
-    {"after the last key the last value", R"({"path": "part", "property": "scale", "keys": [
-        {"time": 0.8, "value": [4, 4, 4]}, {"time": 0.4, "value": [2, 2, 2]}]})", false, 60, scale, {4, 4, 4, 0}},
-    {"rotation as angles", R"({"path": "part", "property": "rotation", "keys": [
-        {"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [0, 90, 0]}]})", false, 12, rotation, {0, 43.2f, 0, 0}},
-    {"a loop starts its pose over", R"({"path": "part", "property": "position", "keys": [
-        {"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [10, 0, 0]}]})", true, 60, position, {2, 0, 0, 0}},
-    {"three colour numbers keep the widget's alpha", R"({"path": "part", "property": "color", "keys": [
-        {"time": 0, "value": [1, 0, 0]}, {"time": 1, "value": [0, 0, 1]}]})", false, 25, imageColor, {0.5f, 0, 0.5f, 0.5f}},
-    {"alpha alone", R"({"path": "part", "property": "alpha", "keys": [
-        {"time": 0, "value": 1}, {"time": 1, "value": 0}]})", false, 40, imageColor, {1, 1, 1, 0.2f}},
-    {"a mesh's colour where there is no widget", R"({"path": "part/tip", "property": "color", "keys": [
-        {"time": 0, "value": [1, 1, 1, 1]}, {"time": 1, "value": [0, 0, 0, 0]}]})", false, 25, meshColor, {0.5f, 0.5f, 0.5f, 0.5f}},
+    {"position between two keys",
+     R"({"path": "part", "property": "position", "keys": [
+        {"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [2, 4, -2]}]})",
+     false,
+     25,
+     position,
+     {1, 2, -1, 0}},
+    {"before the first key the first value",
+     R"({"path": "part", "property": "scale", "keys": [
+        {"time": 0.4, "value": [2, 2, 2]}, {"time": 0.8, "value": [4, 4, 4]}]})",
+     false,
+     10,
+     scale,
+     {2, 2, 2, 0}},
+    {"after the last key the last value",
+     R"({"path": "part", "property": "scale", "keys": [
+        {"time": 0.8, "value": [4, 4, 4]}, {"time": 0.4, "value": [2, 2, 2]}]})",
+     false,
+     60,
+     scale,
+     {4, 4, 4, 0}},
+    {"rotation as angles",
+     R"({"path": "part", "property": "rotation", "keys": [
+        {"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [0, 90, 0]}]})",
+     false,
+     12,
+     rotation,
+     {0, 43.2f, 0, 0}},
+    {"a loop starts its pose over",
+     R"({"path": "part", "property": "position", "keys": [
+        {"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [10, 0, 0]}]})",
+     true,
+     60,
+     position,
+     {2, 0, 0, 0}},
+    {"three colour numbers keep the widget's alpha",
+     R"({"path": "part", "property": "color", "keys": [
+        {"time": 0, "value": [1, 0, 0]}, {"time": 1, "value": [0, 0, 1]}]})",
+     false,
+     25,
+     imageColor,
+     {0.5f, 0, 0.5f, 0.5f}},
+    {"alpha alone",
+     R"({"path": "part", "property": "alpha", "keys": [
+        {"time": 0, "value": 1}, {"time": 1, "value": 0}]})",
+     false,
+     40,
+     imageColor,
+     {1, 1, 1, 0.2f}},
+    {"a mesh's colour where there is no widget",
+     R"({"path": "part/tip", "property": "color", "keys": [
+        {"time": 0, "value": [1, 1, 1, 1]}, {"time": 1, "value": [0, 0, 0, 0]}]})",
+     false,
+     25,
+     meshColor,
+     {0.5f, 0.5f, 0.5f, 0.5f}},
     {"active keeps a key's value until the next", R"({"path": "part/tip", "property": "active", "keys": [
-        {"time": 0, "value": true}, {"time": 0.5, "value": false}]})", false, 24, tipActive, glm::vec4(1)},
+        {"time": 0, "value": true}, {"time": 0.5, "value": false}]})",
+     false, 24, tipActive, glm::vec4(1)},
     {"active switches at its key", R"({"path": "part/tip", "property": "active", "keys": [
-        {"time": 0, "value": true}, {"time": 0.5, "value": false}]})", false, 26, tipActive, glm::vec4(0)},
+        {"time": 0, "value": true}, {"time": 0.5, "value": false}]})",
+     false, 26, tipActive, glm::vec4(0)},
 };
 
 class Poses : public Keyframes, public ::testing::WithParamInterface<PoseCase> {};
@@ -177,16 +221,20 @@ TEST_F(Keyframes, BrokenTracksAreReportedAndTheRestPlays) {
         {"property": "alpha", "keys": [{"time": 0, "value": 0}]},
         {"path": "part", "property": "position", "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [1, 0, 0]}]}]})");
     frames(10);
-    EXPECT_EQ(log.errors(),
-              (Strings{"Animator on node 'thing': track 1 of state 'clip' animates no known property 'size' (position, rotation, "
-                       "scale, color, alpha, active)",
-                       "Animator on node 'thing': track 2 of state 'clip' has no \"keys\"",
-                       "Animator on node 'thing': track 3 of state 'clip' has a key that is not {\"time\": seconds, \"value\": 3 "
-                       "numbers} like its first",
-                       "Animator on node 'thing': track 4 of state 'clip' has a key that is not {\"time\": seconds, \"value\": 3 or "
-                       "4 numbers} like its first",
-                       "Animator on node 'thing': state 'clip' animates no node 'nowhere'",
-                       "Animator on node 'thing': state 'clip' animates the colour of node 'thing', which has no widget or mesh"}));
+    EXPECT_EQ(
+        log.errors(),
+        (Strings{
+            "Animator on node 'thing': track 1 of state 'clip' animates no known property 'size' (position, rotation, "
+            "scale, color, alpha, active)",
+            "Animator on node 'thing': track 2 of state 'clip' has no \"keys\"",
+            "Animator on node 'thing': track 3 of state 'clip' has a key that is not {\"time\": seconds, \"value\": 3 "
+            "numbers} like its first",
+            "Animator on node 'thing': track 4 of state 'clip' has a key that is not {\"time\": seconds, \"value\": 3 "
+            "or "
+            "4 numbers} like its first",
+            "Animator on node 'thing': state 'clip' animates no node 'nowhere'",
+            "Animator on node 'thing': state 'clip' animates the colour of node 'thing', which has no widget or "
+            "mesh"}));
     EXPECT_NEAR(n.find("part")->localPosition().x, 0.2f, 1e-4f);
 }
 

@@ -34,22 +34,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValueCase{"TwoBillionParticles", R"({"type":"BurstEffect","count":2000000000})",
                   "BurstEffect field 'count' must be an integer from 0 to 10000, not 2000000000; using the default 24"},
-        ValueCase{"ACountThatWrapsToABillion", R"({"type":"SplashEffect","count":99999999999})",
-                  "SplashEffect field 'count' must be an integer from 0 to 10000, not 99999999999; using the default 32"},
+        ValueCase{
+            "ACountThatWrapsToABillion", R"({"type":"SplashEffect","count":99999999999})",
+            "SplashEffect field 'count' must be an integer from 0 to 10000, not 99999999999; using the default 32"},
         ValueCase{"ALimitOfTwoBillion", R"({"type":"ShowerEffect","maxParticles":2000000000})",
-                  "ShowerEffect field 'maxParticles' must be an integer from 0 to 10000, not 2000000000; using the default 256"},
+                  "ShowerEffect field 'maxParticles' must be an integer from 0 to 10000, not 2000000000; using the "
+                  "default 256"},
         ValueCase{"ARateWithoutEnd", R"({"type":"ShowerEffect","rate":1e30})",
                   "ShowerEffect field 'rate' must be a number from 0 to 10000, not 1e+30; using the default 60"},
-        ValueCase{"ANegativeLifetime", R"({"type":"BurstEffect","lifetime":-1})",
-                  "BurstEffect field 'lifetime' must be a number above 0 and at most 3600, not -1; using the default 0.8"},
+        ValueCase{
+            "ANegativeLifetime", R"({"type":"BurstEffect","lifetime":-1})",
+            "BurstEffect field 'lifetime' must be a number above 0 and at most 3600, not -1; using the default 0.8"},
         ValueCase{"ANegativeMass", R"({"type":"RigidBody","mass":-5})",
                   "RigidBody field 'mass' must be a number above 0 and at most 1000000, not -5; using the default 1"},
         ValueCase{"ANegativeRadius", R"({"type":"SphereCollider","radius":-0.5})",
-                  "SphereCollider field 'radius' must be a number above 0 and at most 10000, not -0.5; using the default 0.5"},
+                  "SphereCollider field 'radius' must be a number above 0 and at most 10000, not -0.5; using the "
+                  "default 0.5"},
         ValueCase{"ARadiusBeyondAFloat", R"({"type":"CapsuleCollider","radius":1e39})",
-                  "CapsuleCollider field 'radius' must be a number above 0 and at most 10000, not 1e+39; using the default 0.5"},
+                  "CapsuleCollider field 'radius' must be a number above 0 and at most 10000, not 1e+39; using the "
+                  "default 0.5"},
         ValueCase{"AFlatBox", R"({"type":"BoxCollider","size":[1,0,1]})",
-                  "BoxCollider field 'size' must be a list of 3 numbers, each above 0 and at most 10000; using the default [1, 1, 1]"},
+                  "BoxCollider field 'size' must be a list of 3 numbers, each above 0 and at most 10000; using the "
+                  "default [1, 1, 1]"},
         ValueCase{"AFourthAxis", R"({"type":"CapsuleCollider","direction":3})",
                   "CapsuleCollider field 'direction' must be an integer from 0 to 2, not 3; using the default 1"},
         ValueCase{"ABounceThatGainsSpeed", R"({"type":"SphereCollider","restitution":2})",
@@ -67,6 +73,5 @@ TEST_F(ComponentValues, AnEffectFromBadCountsHoldsNoMoreThanItsDefaults) {
     EXPECT_EQ(n->getComponent<engine::BurstEffect>()->particles().size(), 24u);
     EXPECT_LE(n->getComponent<engine::ShowerEffect>()->particles().size(), 256u);
 }
-
 
 }  // namespace

@@ -167,7 +167,8 @@ class BadFieldValueTest : public TemplateTest, public ::testing::WithParamInterf
 
 TEST_P(BadFieldValueTest, KeepsTheDefaultWithOneLine) {
     const BadValueCase& c = GetParam();
-    assets().addInline("t/v", std::string(R"({"components":[{"type":"TemplateProbe","label":"read",)") + c.fields + "}]}");
+    assets().addInline("t/v",
+                       std::string(R"({"components":[{"type":"TemplateProbe","label":"read",)") + c.fields + "}]}");
     engine::LogCapture log;
     Node* n = assets().instantiate("t/v", &root());
     ASSERT_NE(n, nullptr) << "a bad value does not stop the build";
@@ -197,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "'count' must be an integer of 32 bits, not 4294967299; using the default 0"},
         BadValueCase{"IntegerBeyond64SignedBits", R"("count":18446744073709551615)",
                      "'count' must be an integer of 32 bits, not 18446744073709551615; using the default 0"},
-        BadValueCase{"FractionForAnInteger", R"("count":1.5)", "'count' must be an integer of 32 bits; using the default 0"},
+        BadValueCase{"FractionForAnInteger", R"("count":1.5)",
+                     "'count' must be an integer of 32 bits; using the default 0"},
         BadValueCase{"IntegerBelowItsRange", R"("segments":-1)",
                      "'segments' must be an integer from 3 to 256, not -1; using the default 8"},
         BadValueCase{"IntegerAboveItsRange", R"("segments":4294967299)",
@@ -210,9 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "'size' must be a list of 3 numbers, each above 0 and at most 100; using the default [1, 1, 1]"},
         BadValueCase{"VectorBeyondAFloat", R"("offset":[0,1e39,0])",
                      "'offset' must be a list of 3 numbers; using the default [0, 0, 0]"},
-        BadValueCase{"ShortVector", R"("offset":[0,1])", "'offset' must be a list of 3 numbers; using the default [0, 0, 0]"},
+        BadValueCase{"ShortVector", R"("offset":[0,1])",
+                     "'offset' must be a list of 3 numbers; using the default [0, 0, 0]"},
         BadValueCase{"NumberForAFlag", R"("flag":1)", "'flag' must be true or false; using the default false"},
-        BadValueCase{"ListWithANumber", R"("names":["b",2])", "'names' must be a list of texts; using the default [\"a\"]"}),
+        BadValueCase{"ListWithANumber", R"("names":["b",2])",
+                     "'names' must be a list of texts; using the default [\"a\"]"}),
     [](const ::testing::TestParamInfo<BadValueCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TemplateTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
@@ -247,7 +251,9 @@ std::string nestedChildren(int levels) {
     return text;
 }
 
-std::string nestedArrays(int levels) { return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']'); }
+std::string nestedArrays(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+}
 
 struct DeepCase {
     const char* name;
@@ -286,13 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
         DeepCase{"FreeFormFieldOfDeepArrays",
                  R"({"components":[{"type":"TemplateProbe","data":)" + nestedArrays(200000) + "}]}", false,
                  "t/deep: nests deeper than 100 levels"},
-        DeepCase{"KeyFramesOfDeepArrays",
-                 R"({"components":[{"type":"Animator","states":[{"name":"a","tracks":[{"property":"scale","keys":[{"time":0,"value":)" +
-                     nestedArrays(200000) + "}]}]}]}]}",
-                 false, "t/deep: nests deeper than 100 levels"},
+        DeepCase{
+            "KeyFramesOfDeepArrays",
+            R"({"components":[{"type":"Animator","states":[{"name":"a","tracks":[{"property":"scale","keys":[{"time":0,"value":)" +
+                nestedArrays(200000) + "}]}]}]}]}",
+            false, "t/deep: nests deeper than 100 levels"},
         DeepCase{"MeshParametersOfDeepArrays",
-                 R"({"components":[{"type":"MeshRenderer","mesh":"island","meshParams":{"outline":)" + nestedArrays(200000) +
-                     "}}]}",
+                 R"({"components":[{"type":"MeshRenderer","mesh":"island","meshParams":{"outline":)" +
+                     nestedArrays(200000) + "}}]}",
                  false, "t/deep: nests deeper than 100 levels"}),
     [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
 

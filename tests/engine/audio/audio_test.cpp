@@ -21,7 +21,8 @@ TEST(MusicSynth, MakesALoudLoopThatJoinsItsStart) {
     EXPECT_GT(peak, 20000);
     // The step from the last sample back to the first is no bigger than steps inside the loop.
     int largestStep = 0;
-    for (std::size_t i = 1; i < music.size(); ++i) largestStep = std::max(largestStep, std::abs(music[i] - music[i - 1]));
+    for (std::size_t i = 1; i < music.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(music[i] - music[i - 1]));
     EXPECT_LE(std::abs(music.front() - music.back()), largestStep);
     EXPECT_EQ(engine::synthesizeMusicLoop(kRate), music) << "the same music on every build";
 }

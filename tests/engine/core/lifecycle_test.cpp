@@ -19,9 +19,15 @@ public:
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
     void onStart() override { note("start"); }
-    void onFixedUpdate(float) override { if (ticks_) note("fixed"); }
-    void onUpdate(float) override { if (ticks_) note("update"); }
-    void onLateUpdate(float) override { if (ticks_) note("late"); }
+    void onFixedUpdate(float) override {
+        if (ticks_) note("fixed");
+    }
+    void onUpdate(float) override {
+        if (ticks_) note("update");
+    }
+    void onLateUpdate(float) override {
+        if (ticks_) note("late");
+    }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
 
@@ -133,7 +139,8 @@ TEST_F(LifecycleTest, DestroyIsCarriedOutAtTheEndOfTheFrame) {
     killer.victim = &second;
     journal.clear();
     frames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"v.start", "g.start", "v.disable", "g.disable", "v.destroy", "g.destroy"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"v.start", "g.start", "v.disable", "g.disable", "v.destroy", "g.destroy"}));
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsInGameTime) {

@@ -44,7 +44,8 @@ TEST(RandomTest, DiscPointsAreInsideAndSpreadOverAllQuadrants) {
 TEST(RandomTest, SameSeedSameSequence) {
     auto draw = [] {
         std::vector<float> v;
-        for (int i = 0; i < 20; ++i) v.push_back(Random::rangeFloat(0, 1) + static_cast<float>(Random::rangeInt(0, 99)));
+        for (int i = 0; i < 20; ++i)
+            v.push_back(Random::rangeFloat(0, 1) + static_cast<float>(Random::rangeInt(0, 99)));
         return v;
     };
     Random::seed(42);

@@ -17,7 +17,8 @@ using nlohmann::json;
 double signedVolume(const engine::MeshData& m) {
     double v = 0.0;
     for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-        const glm::dvec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        const glm::dvec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                         c = m.positions[m.indices[i + 2]];
         v += glm::dot(a, glm::cross(b, c)) / 6.0;
     }
     return v;
@@ -69,12 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedMeshCase{"carBody", R"({"size": [2, 2, 2], "radius": 0.5, "segments": 8})",
                        1.0 + 2.0 * 0.5 * 3.0 + kPi * 0.25 * 3.0 + 4.0 / 3.0 * kPi * 0.125, 0.01},
         // A square outline 4 x 4, 1 high, bottom at half size: a frustum of volume h/3 (A + a + sqrt(Aa)).
-        ClosedMeshCase{"island", R"({"outline": [[-2, -2], [2, -2], [2, 2], [-2, 2]], "height": 1, "bottomScale": 0.5})",
+        ClosedMeshCase{"island",
+                       R"({"outline": [[-2, -2], [2, -2], [2, 2], [-2, 2]], "height": 1, "bottomScale": 0.5})",
                        (16.0 + 4.0 + 8.0) / 3.0, 1e-4},
-        ClosedMeshCase{"island", R"({"outline": [[-2, -2], [-2, 2], [2, 2], [2, -2]], "height": 1, "bottomScale": 0.5})",
+        ClosedMeshCase{"island",
+                       R"({"outline": [[-2, -2], [-2, 2], [2, 2], [2, -2]], "height": 1, "bottomScale": 0.5})",
                        (16.0 + 4.0 + 8.0) / 3.0, 1e-4},
         ClosedMeshCase{"ringWall", R"({"radius": 10, "thickness": 1, "height": 2, "segments": 96})",
-                       kPi * (121.0 - 100.0) * 2.0, 0.01}),
+                       kPi*(121.0 - 100.0) * 2.0, 0.01}),
     // Two islands, wound both ways: the mesh's name and the case's place.
     [](const auto& shape) { return caseName(shape.param.name) + std::to_string(shape.index); });
 

@@ -18,9 +18,15 @@ class GesturesTest : public ::testing::Test {
 protected:
     GesturesTest() {
         g().setUiHitTest([this](glm::vec2 p) { return uiArea_ && p.x < 100 && p.y < 100; });
-        ids_ = {g().swipeStart.connect([this](const engine::Gesture& e) { heard_.push_back({"start", e.position, e.startPosition}); }),
-                g().swipe.connect([this](const engine::Gesture& e) { heard_.push_back({"swipe", e.position, e.startPosition}); }),
-                g().swipeEnd.connect([this](const engine::Gesture& e) { heard_.push_back({"end", e.position, e.startPosition}); })};
+        ids_ = {g().swipeStart.connect([this](const engine::Gesture& e) {
+                    heard_.push_back({"start", e.position, e.startPosition});
+                }),
+                g().swipe.connect([this](const engine::Gesture& e) {
+                    heard_.push_back({"swipe", e.position, e.startPosition});
+                }),
+                g().swipeEnd.connect([this](const engine::Gesture& e) {
+                    heard_.push_back({"end", e.position, e.startPosition});
+                })};
     }
     engine::Gestures& g() { return gestures_; }
     std::vector<std::string> kinds() const {

@@ -89,7 +89,8 @@ TEST_F(InputRecordingTest, ARunThatStopsWithoutItsEndLeavesItsEventsReadable) {
 }
 
 TEST_F(InputRecordingTest, MalformedFilesAreRefusedWithOneLineNamingTheLine) {
-    const std::string head = R"({"bumper-replay": 1, "seed": 3, "screen": [1280, 720]})" "\n";
+    const std::string head = R"({"bumper-replay": 1, "seed": 3, "screen": [1280, 720]})"
+                             "\n";
     struct Case {
         std::string text;
         std::string error;  // after "FILE:"
@@ -98,26 +99,66 @@ TEST_F(InputRecordingTest, MalformedFilesAreRefusedWithOneLineNamingTheLine) {
         {"", "1: empty, no replay header"},
         {"not json\n", "1: not a JSON object"},
         {"[1, 2]\n", "1: not a JSON object"},
-        {R"({"seed": 3})" "\n", "1: the first line is not a replay header (no \"bumper-replay\")"},
-        {R"({"bumper-replay": 2, "seed": 3, "screen": [1, 1]})" "\n", "1: replay version 2 is not 1"},
-        {R"({"bumper-replay": 1, "seed": -3, "screen": [1, 1]})" "\n", "1: \"seed\" must be a whole number of 0 or more"},
-        {R"({"bumper-replay": 1, "seed": 3})" "\n", "1: \"screen\" must be two numbers"},
-        {R"({"bumper-replay": 1, "seed": 3, "screen": [0, 720]})" "\n", "1: \"screen\" must be a size from 1 x 1 to 16384 x 16384"},
-        {R"({"bumper-replay": 1, "seed": 3, "screen": [1, 1], "settings": {"a": [1]}})" "\n",
+        {R"({"seed": 3})"
+         "\n",
+         "1: the first line is not a replay header (no \"bumper-replay\")"},
+        {R"({"bumper-replay": 2, "seed": 3, "screen": [1, 1]})"
+         "\n",
+         "1: replay version 2 is not 1"},
+        {R"({"bumper-replay": 1, "seed": -3, "screen": [1, 1]})"
+         "\n",
+         "1: \"seed\" must be a whole number of 0 or more"},
+        {R"({"bumper-replay": 1, "seed": 3})"
+         "\n",
+         "1: \"screen\" must be two numbers"},
+        {R"({"bumper-replay": 1, "seed": 3, "screen": [0, 720]})"
+         "\n",
+         "1: \"screen\" must be a size from 1 x 1 to 16384 x 16384"},
+        {R"({"bumper-replay": 1, "seed": 3, "screen": [1, 1], "settings": {"a": [1]}})"
+         "\n",
          "1: setting \"a\" must be a whole number or a text"},
-        {head + R"({"frame": 1, "event": "jump"})" "\n", "2: unknown event \"jump\""},
-        {head + R"({"event": "confirm"})" "\n", "2: \"frame\" must be a frame number"},
-        {head + R"({"frame": 1.5, "event": "confirm"})" "\n", "2: \"frame\" must be a frame number"},
-        {head + R"({"frame": 1, "event": "touchDown", "position": [1, 2]})" "\n", "2: \"finger\" must be a whole number"},
-        {head + R"({"frame": 1, "event": "pointerDown", "position": [1]})" "\n", "2: \"position\" must be two numbers"},
-        {head + R"({"frame": 1, "event": "steer", "position": [1, 0]})" "\n", "2: \"direction\" must be two numbers"},
-        {head + R"({"frame": 1, "event": "text", "text": 5})" "\n", "2: \"text\" must be a text"},
-        {head + R"({"frame": 1, "event": "screen", "size": [0, 5]})" "\n", "2: \"size\" must be a size from 1 x 1 to 16384 x 16384"},
-        {R"({"bumper-replay": 1, "seed": 3, "screen": [1, 1], "tuning": "R=1"})" "\n", "1: \"tuning\" must be a list of texts"},
-        {head + R"({"frame": 5, "event": "confirm"})" "\n" R"({"frame": 4, "event": "confirm"})" "\n",
+        {head + R"({"frame": 1, "event": "jump"})"
+                "\n",
+         "2: unknown event \"jump\""},
+        {head + R"({"event": "confirm"})"
+                "\n",
+         "2: \"frame\" must be a frame number"},
+        {head + R"({"frame": 1.5, "event": "confirm"})"
+                "\n",
+         "2: \"frame\" must be a frame number"},
+        {head + R"({"frame": 1, "event": "touchDown", "position": [1, 2]})"
+                "\n",
+         "2: \"finger\" must be a whole number"},
+        {head + R"({"frame": 1, "event": "pointerDown", "position": [1]})"
+                "\n",
+         "2: \"position\" must be two numbers"},
+        {head + R"({"frame": 1, "event": "steer", "position": [1, 0]})"
+                "\n",
+         "2: \"direction\" must be two numbers"},
+        {head + R"({"frame": 1, "event": "text", "text": 5})"
+                "\n",
+         "2: \"text\" must be a text"},
+        {head + R"({"frame": 1, "event": "screen", "size": [0, 5]})"
+                "\n",
+         "2: \"size\" must be a size from 1 x 1 to 16384 x 16384"},
+        {R"({"bumper-replay": 1, "seed": 3, "screen": [1, 1], "tuning": "R=1"})"
+         "\n",
+         "1: \"tuning\" must be a list of texts"},
+        {head + R"({"frame": 5, "event": "confirm"})"
+                "\n"
+                R"({"frame": 4, "event": "confirm"})"
+                "\n",
          "3: frame 4 comes after frame 5"},
-        {head + R"({"frame": 5, "event": "confirm"})" "\n" R"({"end": 4})" "\n", "3: the end comes before the last event"},
-        {head + R"({"end": 4})" "\n" R"({"frame": 5, "event": "confirm"})" "\n", "3: a line after the end"},
+        {head + R"({"frame": 5, "event": "confirm"})"
+                "\n"
+                R"({"end": 4})"
+                "\n",
+         "3: the end comes before the last event"},
+        {head + R"({"end": 4})"
+                "\n"
+                R"({"frame": 5, "event": "confirm"})"
+                "\n",
+         "3: a line after the end"},
     };
     for (const Case& c : cases) {
         const std::string file = write(c.text);
@@ -153,7 +194,8 @@ TEST_F(InputRecordingTest, TheFeedStampsEachEventWithTheFrameAndWritesAHeldDirec
     const std::optional<engine::Recording> r = engine::Recording::load(path(), error);
     ASSERT_TRUE(r) << error;
     const std::vector<InputEvent> expected = {event(0, Kind::Steer, {1.0f, 0.0f}), event(2, Kind::Steer, {0.0f, 1.0f}),
-                                              event(2, Kind::PointerDown, {5.0f, 6.0f}), event(2, Kind::Screen, {640.0f, 360.0f})};
+                                              event(2, Kind::PointerDown, {5.0f, 6.0f}),
+                                              event(2, Kind::Screen, {640.0f, 360.0f})};
     EXPECT_EQ(r->events, expected);
     EXPECT_EQ(r->endFrame, 3u);
 }

@@ -24,9 +24,15 @@ class SteeringTest : public ::testing::Test {
 protected:
     SteeringTest() {
         g().steerOrigin = kOrigin;
-        ids_ = {g().swipeStart.connect([this](const engine::Gesture& e) { heard_.push_back({"start", e.position, e.startPosition}); }),
-                g().swipe.connect([this](const engine::Gesture& e) { heard_.push_back({"swipe", e.position, e.startPosition}); }),
-                g().swipeEnd.connect([this](const engine::Gesture& e) { heard_.push_back({"end", e.position, e.startPosition}); })};
+        ids_ = {g().swipeStart.connect([this](const engine::Gesture& e) {
+                    heard_.push_back({"start", e.position, e.startPosition});
+                }),
+                g().swipe.connect([this](const engine::Gesture& e) {
+                    heard_.push_back({"swipe", e.position, e.startPosition});
+                }),
+                g().swipeEnd.connect([this](const engine::Gesture& e) {
+                    heard_.push_back({"end", e.position, e.startPosition});
+                })};
     }
     engine::Gestures& g() { return gestures_; }
     // What the platform glue does after each batch of events.

@@ -162,7 +162,8 @@ TEST_F(Colliders, UnknownMeshLogsOneErrorAndCollidesWithNothing) {
     n.setActive(false);
     n.addComponent<MeshCollider>().setMesh("teapot", nlohmann::json::object());
     n.setActive(true);
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"MeshCollider on node 'odd': no mesh 'teapot' with parameters {}"});
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"MeshCollider on node 'odd': no mesh 'teapot' with parameters {}"});
     frames(2);
     EXPECT_EQ(log.errors().size(), 1u);
 }

@@ -66,7 +66,8 @@ TEST(DesktopHostBridge, ShakeRumblesAConnectedControllerWhileTheControllersAreUp
     desktop.callVoid(activity, "shake", shake);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
 
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "no game controller support: " << SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        GTEST_SKIP() << "no game controller support: " << SDL_GetError();
     desktop.callVoid(activity, "shake", shake);  // no controller connected: nothing to do
     {
         VirtualController pad;

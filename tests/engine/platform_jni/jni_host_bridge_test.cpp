@@ -68,7 +68,7 @@ TEST_F(JniHostBridgeTest, FailuresOfTheHostAreLoggedOnceAndTheGameGoesOn) {
     struct Case {
         const char* what;
         std::function<HostHandle()> act;  // gives what a lookup found, or nothing for a call
-        std::string line;  // the start of the line: the exception's message is the VM's own
+        std::string line;                 // the start of the line: the exception's message is the VM's own
     };
     const std::string playerName = engine::HostBridge::kPlayerClass;
     const std::string activityName = playerName + ".currentActivity";
@@ -83,11 +83,23 @@ TEST_F(JniHostBridgeTest, FailuresOfTheHostAreLoggedOnceAndTheGameGoesOn) {
          "host bridge: not a static object field: " + playerName + ".notStatic"},
         {"null field", [&] { return bridge.getStaticObjectField(player, "nobody"); },
          "host bridge: " + playerName + ".nobody is null"},
-        {"missing method", [&] { bridge.callVoid(activity, "nothing", {}); return HostHandle{}; },
+        {"missing method",
+         [&] {
+             bridge.callVoid(activity, "nothing", {});
+             return HostHandle{};
+         },
          "host bridge: no method void nothing()V on " + activityName + ": java.lang.NoSuchMethodError"},
-        {"wrong argument type", [&] { bridge.callVoid(activity, "shake", {std::string("200")}); return HostHandle{}; },
+        {"wrong argument type",
+         [&] {
+             bridge.callVoid(activity, "shake", {std::string("200")});
+             return HostHandle{};
+         },
          "host bridge: no method void shake(Ljava/lang/String;)V on " + activityName + ": java.lang.NoSuchMethodError"},
-        {"method throws", [&] { bridge.callVoid(activity, "fail", {}); return HostHandle{}; },
+        {"method throws",
+         [&] {
+             bridge.callVoid(activity, "fail", {});
+             return HostHandle{};
+         },
          "host bridge: fail()V on " + activityName + " threw: java.lang.IllegalStateException: host says no"},
     };
     for (const Case& c : cases) {

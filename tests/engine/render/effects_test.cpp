@@ -3,8 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Random.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Orbit.h"
@@ -119,7 +119,8 @@ TEST_F(EffectsTest, TrailKeepsPointsWhileTheyAreYoungerThanItsTime) {
     EXPECT_LE(trail.points().size(), 8u);
     frames(20);
     EXPECT_LE(trail.points().size(), 2u);
-    for (const auto& p : trail.points()) EXPECT_EQ(p.position, car.position()) << "standing still, the ribbon shrinks away";
+    for (const auto& p : trail.points())
+        EXPECT_EQ(p.position, car.position()) << "standing still, the ribbon shrinks away";
 }
 
 TEST_F(EffectsTest, TrailLaysPointsOnlyWhileDrawingAndStartsAfreshAfterAGap) {
@@ -181,7 +182,8 @@ TEST_F(EffectsTest, AMaterialColourThatIsNotNumbersIsReportedAndLeftWhite) {
     engine::Node* n = engine().assets().instantiate("t/badColour", nullptr);
     ASSERT_NE(n, nullptr);
     const auto& materials = n->getComponent<engine::MeshRenderer>()->materials;
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"MeshRenderer on node 'n': a material's \"color\" must be 3 or 4 numbers"});
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"MeshRenderer on node 'n': a material's \"color\" must be 3 or 4 numbers"});
     EXPECT_EQ(materials.at(0).color, glm::vec4(1.0f));
     EXPECT_EQ(materials.at(1).color, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f)) << "three numbers keep the alpha";
 }

@@ -80,17 +80,16 @@ TEST_P(DrawListMembership, ANodeBuiltInactiveJoinsWhenItIsShown) {
     EXPECT_TRUE(GetParam().listed(c));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DrawListMembership,
-    ::testing::Values(drawable<engine::MeshRenderer>("MeshRenderer", &RenderWorld::meshes),
-                      drawable<engine::TrailRenderer>("TrailRenderer", &RenderWorld::trails),
-                      drawable<engine::BurstEffect>("BurstEffect", &RenderWorld::particles),
-                      drawable<engine::RingEffect>("RingEffect", &RenderWorld::rings),
-                      drawable<engine::Image>("Image", &RenderWorld::widgets),
-                      drawable<engine::Text>("Text", &RenderWorld::widgets),
-                      drawable<engine::Camera>("Camera", &RenderWorld::cameras),
-                      drawable<engine::Light>("Light", &RenderWorld::lights)),
-    NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Kinds, DrawListMembership,
+                         ::testing::Values(drawable<engine::MeshRenderer>("MeshRenderer", &RenderWorld::meshes),
+                                           drawable<engine::TrailRenderer>("TrailRenderer", &RenderWorld::trails),
+                                           drawable<engine::BurstEffect>("BurstEffect", &RenderWorld::particles),
+                                           drawable<engine::RingEffect>("RingEffect", &RenderWorld::rings),
+                                           drawable<engine::Image>("Image", &RenderWorld::widgets),
+                                           drawable<engine::Text>("Text", &RenderWorld::widgets),
+                                           drawable<engine::Camera>("Camera", &RenderWorld::cameras),
+                                           drawable<engine::Light>("Light", &RenderWorld::lights)),
+                         NameOfCase());
 
 using RenderWorldTest = EngineFixture;
 
@@ -115,7 +114,8 @@ TEST_F(RenderWorldTest, AMisspeltMeshIsToldOnceWhenItsTemplateIsBuiltWithoutAWin
         "meshParams": {"radius": 0.5}}]})");
     std::unique_ptr<Node> built = engine().assets().build("t/typo");
     ASSERT_NE(built, nullptr);
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"mesh 'sphre' on node 'rock': unknown mesh or bad meshParams {\"radius\":0.5}"});
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"mesh 'sphre' on node 'rock': unknown mesh or bad meshParams {\"radius\":0.5}"});
     EXPECT_EQ(built->getComponent<engine::MeshRenderer>()->meshData(), nullptr);
     engine().assets().instantiate("t/typo", nullptr);
     frames(1);
@@ -132,8 +132,10 @@ TEST_F(RenderWorldTest, RenderersOfOneMeshShareItAndAChangedMeshIsMadeAgain) {
     b.meshParams = {{"radius", 2.0}};
     ASSERT_NE(b.meshData(), nullptr);
     EXPECT_NE(b.meshData(), a.meshData());
-    const float top = std::max_element(b.meshData()->positions.begin(), b.meshData()->positions.end(),
-                                       [](glm::vec3 p, glm::vec3 q) { return p.y < q.y; })->y;
+    const float top =
+        std::max_element(b.meshData()->positions.begin(), b.meshData()->positions.end(), [](glm::vec3 p, glm::vec3 q) {
+            return p.y < q.y;
+        })->y;
     EXPECT_NEAR(top, 2.0f, 1e-4f);
     b.meshParams["segments"] = -3;
     EXPECT_EQ(b.meshData(), nullptr);

@@ -28,8 +28,9 @@ TEST_F(OffscreenRender, BrokenMeshesAndMissingPicturesLogOnceAndDrawTheRest) {
     bad.addComponent<engine::MeshRenderer>().mesh = "teapot";
     frames(3);
     shoot();
-    EXPECT_EQ(log.errors(), (std::vector<std::string>{"art/Textures/no_such_picture: picture not found",
-                                                      "mesh 'teapot' on node 'bad': unknown mesh or bad meshParams {}"}));
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{"art/Textures/no_such_picture: picture not found",
+                                        "mesh 'teapot' on node 'bad': unknown mesh or bad meshParams {}"}));
     const Rgb centre = at(kSize.x / 2, kSize.y / 2);
     EXPECT_GT(centre.r, 3 * centre.g + 20) << "the box is drawn red, its picture white";
 }

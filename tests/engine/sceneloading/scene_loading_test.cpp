@@ -59,8 +59,8 @@ TEST_F(SceneLoadingTest, SingleLoadCompletesInALaterFrameAndReplacesEveryScene) 
     EXPECT_EQ(scenes().activeScene()->name(), "Test");
 
     frames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"unloaded Test", "active (gone) -> CoreSceneA",
-                                                 "loaded CoreSceneA Single"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"unloaded Test", "active (gone) -> CoreSceneA", "loaded CoreSceneA Single"}));
     engine::Scene* a = scenes().activeScene();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->name(), "CoreSceneA");
@@ -118,8 +118,9 @@ TEST_F(SceneLoadingTest, UnknownSceneOrLastSceneIsRefusedWithOneLine) {
     scenes().loadSceneAsync("NoSuchScene", LoadSceneMode::Single);
     scenes().unloadSceneAsync("Test");
     frames(1);
-    EXPECT_EQ(log.errors(), (std::vector<std::string>{"scene 'NoSuchScene' cannot be loaded: no template scenes/NoSuchScene",
-                                                      "scene 'Test' cannot be unloaded: it is the last loaded scene"}));
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{"scene 'NoSuchScene' cannot be loaded: no template scenes/NoSuchScene",
+                                        "scene 'Test' cannot be unloaded: it is the last loaded scene"}));
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(scenes().activeScene()->name(), "Test");
 }

@@ -79,7 +79,8 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
     settings.open(file);
     EXPECT_EQ(settings.getInt("PLAYER_LEVEL"), 35);
     EXPECT_EQ(settings.getInt("negative"), -4);
-    for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(settings.getString("name" + std::to_string(i)), names[i]);
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(settings.getString("name" + std::to_string(i)), names[i]);
 }
 
 TEST_F(SettingsTest, CorruptFileIsKeptAsideWithOneErrorAndDefaultsAreUsed) {
@@ -192,8 +193,7 @@ TEST_P(ForeignValueTest, ReadsAsTheDefaultAndIsKeptAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ForeignValueTest,
     ::testing::Values(ForeignCase{"OneAbove32Bits", "4294967297"}, ForeignCase{"BelowTheSmallestInt", "-2147483649"},
-                      ForeignCase{"Beyond64Bits", "123456789012345678901234567890"},
-                      ForeignCase{"AFraction", "1.50"},
+                      ForeignCase{"Beyond64Bits", "123456789012345678901234567890"}, ForeignCase{"AFraction", "1.50"},
                       ForeignCase{"AFlag", "true"}, ForeignCase{"Nothing", "null"},
                       ForeignCase{"AList", "[1, [2, \"three\"], {\"four\": 4.0}]"},
                       ForeignCase{"AnObject", "{\"level\": 3}"}),
@@ -224,7 +224,8 @@ TEST_F(SettingsTest, AFileTooDeepOrTooLargeIsCorrupt) {
 
 TEST_F(SettingsTest, ACorruptFileThatCannotBeKeptAsideIsNotSavedOver) {
     write("{ \"PLAYER_LEVEL\": 12, ");
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(dir,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
     EXPECT_TRUE(asOrdinaryUser([&] {
         engine::LogCapture log;

@@ -26,7 +26,8 @@ TEST_P(CanvasScale, MatchesWidthOrHeightOnALogScale) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
                          ::testing::Values(ScaleCase{{1280, 720}, 0.5f, 1.0f}, ScaleCase{{2560, 1440}, 0.5f, 2.0f},
-                                           ScaleCase{{720, 1280}, 0.0f, 0.5625f}, ScaleCase{{720, 1280}, 1.0f, 1.77778f},
+                                           ScaleCase{{720, 1280}, 0.0f, 0.5625f},
+                                           ScaleCase{{720, 1280}, 1.0f, 1.77778f},
                                            // Portrait phone, half and half: the two ratios' geometric mean.
                                            ScaleCase{{720, 1280}, 0.5f, 1.0f}, ScaleCase{{1920, 720}, 0.0f, 1.5f},
                                            ScaleCase{{0, 0}, 0.5f, 1.0f}),
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
                                     std::to_string(static_cast<int>(c.param.match * 100)) + "PercentHeight";
                          });
 
-engine::Image& widget(engine::Node& n, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
+engine::Image& widget(engine::Node& n, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
+                      glm::vec2 size) {
     auto& w = n.addComponent<engine::Image>();
     w.anchorMin = anchorMin;
     w.anchorMax = anchorMax;
@@ -72,7 +74,7 @@ TEST_F(LayoutTest, AnchorsOffsetsAndPivotsPlaceWidgetsAgainstTheScaledScreen) {
     widget(corner, {1, 1}, {1, 1}, {1, 1}, {-20, -10}, {100, 50});
     engine::Node& bar = canvasNode_.createChild("bar");
     widget(bar, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-40, 80});  // stretched across the bottom
-    engine::Node& group = canvasNode_.createChild("group");  // no widget: the whole screen
+    engine::Node& group = canvasNode_.createChild("group");      // no widget: the whole screen
     engine::Node& inGroup = group.createChild("centred");
     widget(inGroup, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
 

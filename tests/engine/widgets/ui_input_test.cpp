@@ -70,7 +70,8 @@ TEST_F(UiInputTest, HiddenDisabledOrCoveredButtonsTakeNoClicks) {
     const Case cases[] = {
         {"inactive node", [&] { button_->node().setActive(false); }},
         {"not interactable", [&] { button_->interactable = false; }},
-        {"covered by a later widget", [&] {
+        {"covered by a later widget",
+         [&] {
              engine::Node& cover = canvas_.createChild("cover");
              cover.addComponent<engine::Image>().sizeDelta = {400, 400};
          }},
