@@ -1,10 +1,12 @@
-// Frame time of the match scene in play at 1280 x 720, drawn off screen with Mesa's software GL
-// (llvmpipe, two threads unless LP_NUM_THREADS says otherwise): the island with its obstacles,
-// twelve cars driving, an item, the playing display and its texts. Each frame is timed whole
-// (simulation, drawing, the wait for the picture, the swap), and right after it the same draw
-// calls are issued again by a bare loop: one trivial shader, one buffer per mesh, the frame's
-// instances and sprite vertices in one buffer each, no engine. The ratio of the two is what the
-// engine adds to a frame; "draw_ms" is the renderer's share of the frame.
+// Frame time of the match scene in play at 1280 x 720 and 1920 x 1080, drawn off screen with
+// Mesa's software GL (llvmpipe, two threads unless LP_NUM_THREADS says otherwise): the island with
+// its obstacles, twelve cars driving, an item, the playing display and its texts. Each frame is
+// timed whole (simulation, drawing, the wait for the picture, the swap), and right after it the
+// same draw calls are issued again by a bare loop: one trivial shader, one buffer per mesh, the
+// frame's instances and sprite vertices in one buffer each, no engine. The ratio of the two is
+// what the engine adds to a frame; "draw_ms" is the renderer's share of the frame.
+// BUMPER_BENCH_BARE=0 leaves the bare loop out (to compare two builds of the engine with each
+// other, in half the time); BUMPER_BENCH_RENDER_MATCHES=N times N matches instead of ten.
 //
 // The match is played by the autopilot from the start scene with a fixed seed, fast and without
 // drawing between the timed stretches: each match is timed from the moment the first item lies
@@ -49,7 +51,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr glm::ivec2 kSize{1280, 720};
 constexpr int kCars = 12;
 constexpr int kFramesPerMatch = 120;
 // The item clock (10 s in the game) ticks faster, so that an item lies on the island while all
@@ -81,7 +82,8 @@ GLuint compile(GLenum kind, const char* source) {
 // The floor: a captured frame's draw calls, one for one, with the simplest shader there is.
 class BareReplay {
 public:
-    bool init() {
+    bool init(glm::ivec2 size) {
+        size_ = size;
         static const char* vertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
@@ -214,7 +216,7 @@ private:
         }
         if (!from || *from == Pass::ShadowMap) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, kSize.x, kSize.y);
+            glViewport(0, 0, size_.x, size_.y);
             glClearColor(clear.r, clear.g, clear.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glFrontFace(GL_CW);
@@ -265,6 +267,7 @@ private:
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(I), reinterpret_cast<void*>(base + offsetof(I, color)));
     }
 
+    glm::ivec2 size_{0, 0};
     GLuint program_ = 0;
     GLint viewProj_ = -1;
     GLuint instances_ = 0, sprites_ = 0, spriteVao_ = 0;
@@ -297,23 +300,31 @@ struct Samples {
     int engineCalls = 0, bareCalls = 0, triangles = 0, fewestCars = kCars, items = 0;
 };
 
+bool envOff(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string(v) == "0";
+}
+
+// Arguments: the seed, the width and the height.
 void BM_MatchSceneFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LP_NUM_THREADS", "2", 0);
+    const glm::ivec2 size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+    const bool withBare = !envOff("BUMPER_BENCH_BARE");
     freshProcessState(static_cast<std::uint64_t>(state.range(0)));
     engine::LogCapture quiet;  // the match's own lines
     auto engine = std::make_unique<engine::Engine>();
     GameController::instance().timeRate = kItemSeconds;
     engine::WindowConfig config;
-    config.width = kSize.x;
-    config.height = kSize.y;
+    config.width = size.x;
+    config.height = size.y;
     config.vsync = false;
     auto window = engine::Window::open(config);
     engine::Renderer renderer;
     BareReplay bare;
-    if (!window || window->drawableSize() != kSize || !renderer.init() || !bare.init()) {
-        state.SkipWithError("no 1280 x 720 off-screen OpenGL context");
+    if (!window || window->drawableSize() != size || !renderer.init() || !bare.init(size)) {
+        state.SkipWithError("no off-screen OpenGL context of that size");
         return;
     }
     engine->scenes().loadSceneAsync("StartScene", engine::LoadSceneMode::Single);
@@ -323,7 +334,7 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     double drawMs = 0.0;
     const auto draw = [&] {
         const auto start = Clock::now();
-        renderer.draw(*engine, kSize);
+        renderer.draw(*engine, size);
         renderer.finish();
         drawMs = msSince(start);
     };
@@ -375,6 +386,7 @@ void BM_MatchSceneFrame(benchmark::State& state) {
             s.engineCalls = renderer.stats().drawCalls;
             s.triangles = renderer.stats().triangles;
 
+            if (!withBare) continue;
             start = Clock::now();
             const engine::Camera* camera = engine::Camera::main();
             s.bareCalls = bare.draw(capture, camera ? camera->clearColor : glm::vec4(0.0f));
@@ -395,12 +407,15 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     state.counters["frame_p99_ms"] = frameP99;
     state.counters["draw_p50_ms"] = percentile(s.draw, 0.5);
     state.counters["draw_p99_ms"] = percentile(s.draw, 0.99);
-    state.counters["bare_p50_ms"] = bareP50;
-    state.counters["bare_p99_ms"] = bareP99;
-    state.counters["ratio_p50"] = bareP50 > 0 ? frameP50 / bareP50 : 0.0;
-    state.counters["ratio_p99"] = bareP99 > 0 ? frameP99 / bareP99 : 0.0;
+    if (withBare) {
+        state.counters["bare_p50_ms"] = bareP50;
+        state.counters["bare_p99_ms"] = bareP99;
+        state.counters["ratio_p50"] = bareP50 > 0 ? frameP50 / bareP50 : 0.0;
+        state.counters["ratio_p99"] = bareP99 > 0 ? frameP99 / bareP99 : 0.0;
+        state.counters["bare_calls"] = s.bareCalls;
+    }
     state.counters["draw_calls"] = s.engineCalls;
-    state.counters["bare_calls"] = s.bareCalls;
+    state.counters["threads"] = std::atoi(std::getenv("LP_NUM_THREADS"));
     state.counters["triangles"] = s.triangles;
     state.counters["fewest_cars"] = s.fewestCars;
     state.counters["items"] = s.items;
@@ -413,4 +428,14 @@ void BM_MatchSceneFrame(benchmark::State& state) {
 }  // namespace
 
 // Ten matches of one seed, 120 frames each, per run: enough frames for a steady 99th percentile.
-BENCHMARK(BM_MatchSceneFrame)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const auto* const kRegistered = [] {
+    const char* matches = std::getenv("BUMPER_BENCH_RENDER_MATCHES");
+    const int n = matches ? std::max(1, std::atoi(matches)) : 10;
+    return benchmark::RegisterBenchmark("BM_MatchSceneFrame", BM_MatchSceneFrame)
+        ->Args({1, 1280, 720})
+        ->Args({1, 1920, 1080})
+        ->ArgNames({"seed", "w", "h"})
+        ->Iterations(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}();

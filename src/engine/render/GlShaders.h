@@ -16,14 +16,17 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadow;
+// One colour an instance: flat, so that software GL does not interpolate it over every pixel.
+flat out vec4 vColor;
+// The sun's view is orthographic: its map coordinates are linear over a triangle.
+out vec3 vShadow;
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
     vNormal = mat3(aModel) * aNormal;
     vUv = aUv;
     vColor = aColor;
-    vShadow = uLightViewProj * world;
+    vec4 shadow = uLightViewProj * world;
+    vShadow = shadow.xyz / shadow.w * 0.5 + 0.5;
     gl_Position = uViewProj * world;
 }
 )";
@@ -33,8 +36,8 @@ void main() {
 inline constexpr const char* kMeshFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
+flat in vec4 vColor;
+in vec3 vShadow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
@@ -51,7 +54,7 @@ void main() {
     float ndl = max(dot(n, -uLightDir), 0.0);
     float lit = 1.0;
 #if SHADOWS
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
         lit = texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 #endif
@@ -81,7 +84,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour a quad
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -91,7 +94,7 @@ void main() {
 
 inline constexpr const char* kSpriteFragmentBody = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {

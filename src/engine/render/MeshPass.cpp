@@ -1,6 +1,7 @@
 #include "engine/render/MeshPass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <tuple>
@@ -27,6 +28,8 @@ namespace engine {
 namespace {
 
 constexpr int kShadowMapSize = 1024;
+// Texels kept around the casters' outline: the map's linear filter reads one texel beyond.
+constexpr int kShadowMargin = 2;
 
 void deleteBuffers(unsigned vao, unsigned vbo, unsigned ebo) {
     const GLuint buffers[2] = {vbo, ebo};
@@ -90,6 +93,7 @@ bool MeshPass::makeShadowMap(ShadowMap& map) {
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     map.fbo = fbo;
+    map.written = {{0, 0}, {kShadowMapSize, kShadowMapSize}};  // undefined until cleared
     return complete;
 }
 
@@ -159,6 +163,13 @@ const MeshPass::GpuMesh* MeshPass::upload(const std::shared_ptr<const MeshData>&
     }
     glBindVertexArray(0);
     m.indexCount = static_cast<int>(data->indices.size());
+    if (!data->positions.empty()) {
+        m.boundsMin = m.boundsMax = data->positions.front();
+        for (const glm::vec3& p : data->positions) {
+            m.boundsMin = glm::min(m.boundsMin, p);
+            m.boundsMax = glm::max(m.boundsMax, p);
+        }
+    }
     return &(meshes_[data.get()] = std::move(m));
 }
 
@@ -310,16 +321,51 @@ glm::mat4 MeshPass::shadowMatrix(const Light& light, const Camera& camera) {
     return glm::ortho(-d, d, -d, d, 1.0f, 140.0f) * view;
 }
 
+// The texels the casters cover in the sun's view, with a margin, from their meshes' bounding boxes.
+MeshPass::TexelRect MeshPass::castersRect(const glm::mat4& lightViewProj) const {
+    glm::vec2 lo(1.0f), hi(-1.0f);
+    for (const Item& i : opaque_) {
+        if (!i.castShadows) continue;
+        const glm::mat4 m = lightViewProj * i.instance.model;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 p((corner & 1) ? i.mesh->boundsMax.x : i.mesh->boundsMin.x,
+                              (corner & 2) ? i.mesh->boundsMax.y : i.mesh->boundsMin.y,
+                              (corner & 4) ? i.mesh->boundsMax.z : i.mesh->boundsMin.z);
+            const glm::vec4 clip = m * glm::vec4(p, 1.0f);
+            const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+        }
+    }
+    if (hi.x < lo.x) return {};
+    const auto texel = [](float ndc) { return (ndc * 0.5f + 0.5f) * static_cast<float>(kShadowMapSize); };
+    const glm::ivec2 min(static_cast<int>(std::floor(texel(lo.x))), static_cast<int>(std::floor(texel(lo.y))));
+    const glm::ivec2 max(static_cast<int>(std::ceil(texel(hi.x))), static_cast<int>(std::ceil(texel(hi.y))));
+    return {glm::clamp(min - kShadowMargin, 0, kShadowMapSize), glm::clamp(max + kShadowMargin, 0, kShadowMapSize)};
+}
+
 void MeshPass::drawShadowMap(const glm::mat4& lightViewProj, DrawContext& context) {
     const int target = drawnLast_ ^ 1;
     // The first frame with shadows has no map before it and waits for its own.
     sampled_ = shadowsBefore_ ? drawnLast_ : target;
     drawnLast_ = target;
     shadowsNow_ = true;
-    shadowMaps_[target].lightViewProj = lightViewProj;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps_[target].fbo);
+    ShadowMap& map = shadowMaps_[target];
+    map.lightViewProj = lightViewProj;
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Casters cover a small part of the sun's square: software GL would fill every texel of it
+    // each frame. Only what this frame's casters cover and what the map's last ones did is
+    // cleared and drawn; the rest stays clear from before.
+    const TexelRect now = castersRect(lightViewProj);
+    const TexelRect clear = now.united(map.written);
+    if (!clear.empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clear.min.x, clear.min.y, clear.max.x - clear.min.x, clear.max.y - clear.min.y);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    map.written = now;
     glUseProgram(depthProgram_.id);
     glUniformMatrix4fv(glGetUniformLocation(depthProgram_.id, "uLightViewProj"), 1, GL_FALSE,
                        glm::value_ptr(lightViewProj));

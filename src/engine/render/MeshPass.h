@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -50,6 +52,7 @@ private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ebo = 0;
         int indexCount = 0;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};  // of its vertices, in the mesh's own space
         // The mesh it was made from; once it is gone the buffers go too.
         std::weak_ptr<const MeshData> source;
     };
@@ -101,11 +104,24 @@ private:
     Uniforms uniforms_{};
     std::uint64_t draws_ = 0;
     unsigned instanceBuffer_ = 0;
+    // Texels [min, max) of a shadow map.
+    struct TexelRect {
+        glm::ivec2 min{0}, max{0};
+        bool empty() const { return max.x <= min.x || max.y <= min.y; }
+        TexelRect united(const TexelRect& other) const {
+            if (empty()) return other;
+            if (other.empty()) return *this;
+            return {glm::min(min, other.min), glm::max(max, other.max)};
+        }
+    };
     struct ShadowMap {
         unsigned fbo = 0, texture = 0;
         glm::mat4 lightViewProj{1.0f};
+        // Where casters may have been drawn into it since it was last cleared whole.
+        TexelRect written;
     };
     bool makeShadowMap(ShadowMap& map);
+    TexelRect castersRect(const glm::mat4& lightViewProj) const;
 
     ShadowMap shadowMaps_[2];
     int drawnLast_ = 0;  // the shadow map drawn in the latest frame with shadows

@@ -11,6 +11,11 @@
 
 namespace engine {
 
+namespace {
+// The sprite shader throws away pixels of this alpha or less.
+constexpr float kInvisibleAlpha = 0.003f;
+}  // namespace
+
 SpriteBatch::~SpriteBatch() {
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
@@ -64,6 +69,9 @@ unsigned SpriteBatch::use(Fill fill, const glm::mat4& viewProj) {
 
 void SpriteBatch::quad(unsigned texture, const glm::vec3 (&corners)[4], glm::vec2 uvMin, glm::vec2 uvMax,
                        glm::vec4 color, bool spot) {
+    // Every pixel of it would be thrown away (see the sprite shader), yet software GL would shade
+    // them all: a see-through panel that only catches touches covers the whole screen.
+    if (color.a <= kInvisibleAlpha) return;
     const glm::vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     const Fill fill = spot ? Fill::Spot : texture == white_ ? Fill::Plain : Fill::Picture;
