@@ -22,6 +22,7 @@
 
 #include "engine/assets/JsonText.h"
 #include "engine/settings/Settings.h"
+#include "match/StoredKeys.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ std::string text(FuzzedDataProvider& in) {
 }
 
 std::string key(FuzzedDataProvider& in, const Model& model) {
-    static const char* const kGameKeys[] = {"PLAYER_LEVEL", "PlayerName", "PlayerSkin", "IsShake", "music"};
+    constexpr auto& kGameKeys = storedKeys::kAll;
     switch (in.ConsumeIntegralInRange(0, 2)) {
-        case 0: return kGameKeys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kGameKeys) - 1)];
+        case 0: return std::string(kGameKeys[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kGameKeys) - 1)].name);
         case 1:
             if (!model.empty()) {
                 auto it = model.begin();

@@ -14,15 +14,11 @@
 #include "engine/input/Gestures.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"
+#include "match/StoredKeys.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The stored choices that change how a run goes or what it prints: the name (a missing one is
-// drawn from the random numbers), the skin, the vibration switch and the rank level.
-const char* const kIntKeys[] = {"PlayerSkin", "IsShake", "PLAYER_LEVEL"};
-const char* const kTextKeys[] = {"PlayerName"};
 
 // A match that has neither begun nor ended in this much game time means the flow is stuck.
 constexpr double kStallSeconds = 900.0;
@@ -69,10 +65,11 @@ engine::RecordingHeader headerFromStore(std::uint64_t seed, glm::vec2 screen) {
     engine::RecordingHeader header;
     header.seed = seed;
     header.screenSize = screen;
-    for (const char* key : kIntKeys)
-        if (store.hasKey(key)) header.settings[key] = store.getInt(key);
-    for (const char* key : kTextKeys)
-        if (store.hasKey(key)) header.settings[key] = store.getString(key);
+    for (const StoredKey& key : storedKeys::kRunChoices) {
+        if (!store.hasKey(key.name)) continue;
+        if (key.kind == StoredKey::Kind::Text) header.settings[std::string(key.name)] = store.getString(key.name);
+        else header.settings[std::string(key.name)] = store.getInt(key.name);
+    }
     return header;
 }
 
@@ -121,8 +118,18 @@ std::optional<glm::ivec2> MatchRun::recordedScreen() const {
     return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
 }
 
-std::vector<std::string> MatchRun::recordedTuning() const {
-    return replayed_ ? replayed_->header.tuning : std::vector<std::string>{};
+std::vector<TuningSetting> MatchRun::recordedTuning() const {
+    std::vector<TuningSetting> out;
+    if (!replayed_) return out;
+    for (const std::string& text : replayed_->header.tuning) {
+        const TuningSetting s = readTuning(text);
+        const std::string where = *options_.replay + ": the recorded tuning '" + text + "'";
+        if (!s.tunable) engine::log::error(where + " names no tuning constant; played without it");
+        else if (s.refused) engine::log::error(where + ": " + s.tunable->rangeText() + "; played without it");
+        else if (s.cut) engine::log::error(where + ": " + s.tunable->rangeText() + format("; using %g", s.value));
+        if (s.usable()) out.push_back(s);
+    }
+    return out;
 }
 
 int MatchRun::runHeadless(engine::Engine& engine, int frames) {

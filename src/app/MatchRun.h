@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/InputRecording.h"
+#include "match/Tuning.h"
 #include "scene/Autopilot.h"
 #include "scene/MatchSummary.h"
 
@@ -56,7 +57,8 @@ public:
     bool fixedFrameTime() const { return options_.record || options_.replay; }
     // The screen a replay was recorded on, and the tuning it was run with.
     std::optional<glm::ivec2> recordedScreen() const;
-    std::vector<std::string> recordedTuning() const;
+    // Each recorded text that is no tuning constant, or is out of range, is told in one line.
+    std::vector<TuningSetting> recordedTuning() const;
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
 

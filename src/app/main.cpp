@@ -1,7 +1,6 @@
 // The game's executable: reads the command line, sets up the engine and runs the first scene,
 // in a window or headless.
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -9,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/MatchRun.h"
@@ -22,6 +20,7 @@
 #include "engine/settings/SaveNotice.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
+#include "match/Tuning.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -29,61 +28,19 @@ namespace {
 // The first scene of the game: the engine loads it by itself, so the manager never records it.
 constexpr const char* kStartScene = "StartScene";
 
-// The match-wide tuning constants that --set may change, by their names in the game.
-using Tunable = std::variant<float GameController::*, int GameController::*>;
-const std::pair<const char*, Tunable> kTunables[] = {
-    {"enemyCout", &GameController::enemyCout},
-    {"maxLandscpe", &GameController::maxLandscpe},
-    {"useMapIndex", &GameController::useMapIndex},
-    {"timeRate", &GameController::timeRate},
-    {"R", &GameController::R},
-    {"showTimeGap", &GameController::showTimeGap},
-    {"timeStartToScaleMap", &GameController::timeStartToScaleMap},
-    {"mapMinScaleValue", &GameController::mapMinScaleValue},
-    {"startDestroyScale", &GameController::startDestroyScale},
-    {"readyTime", &GameController::readyTime},
-    {"showPrePlayPageTime", &GameController::showPrePlayPageTime},
-    {"winPageStayTime", &GameController::winPageStayTime},
-    {"delayTimeToShowGameOverPage", &GameController::delayTimeToShowGameOverPage},
-    {"fallDefine", &GameController::fallDefine},
-    {"originalSpeed", &GameController::originalSpeed},
-    {"frizeTimeStatic", &GameController::frizeTimeStatic},
-    {"hipCollisionDefine", &GameController::hipCollisionDefine},
-    {"faceHitFactor", &GameController::faceHitFactor},
-    {"hipHitFactor", &GameController::hipHitFactor},
-    {"maxQualityFactor", &GameController::maxQualityFactor},
-    {"killStayTime", &GameController::killStayTime},
-    {"chikenQuality", &GameController::chikenQuality},
-    {"oilAddSpeed", &GameController::oilAddSpeed},
-    {"oilAddSpeedTime", &GameController::oilAddSpeedTime},
-    {"moveFreeDoorTime", &GameController::moveFreeDoorTime},
-    {"cutSpeedFog", &GameController::cutSpeedFog},
-    {"onceMoveMaxTime", &GameController::onceMoveMaxTime},
-    {"moveStayTimeChange", &GameController::moveStayTimeChange},
-    {"searchStayTime", &GameController::searchStayTime},
-    {"AIFault", &GameController::AIFault},
-};
-
-struct Setting {
-    Tunable field;
-    std::string name;
-    double value;
-};
-
 struct Options {
     bool headless = false;
     int frames = -1;  // -1: until the window closes
     std::optional<std::uint64_t> seed;
     std::optional<std::string> dataDir;
     std::string scene = kStartScene;
-    std::vector<Setting> settings;
+    std::vector<TuningSetting> settings;
     std::optional<std::string> screenshot;
     bool fullscreen = false;
     bool vsync = true;
     int width = 1280;
     int height = 720;
     MatchRunOptions run;
-    bool listTunables = false;  // --set list
 };
 
 void printHelp() {
@@ -108,18 +65,21 @@ void printHelp() {
         "  --replay FILE       play FILE back: the same run, frame for frame\n"
         "  --set NAME=VALUE    change a tuning constant of the match, for instance\n"
         "                      --set timeStartToScaleMap=5 (the island shrinks after 5 s);\n"
-        "                      --set list shows them all with their defaults\n"
+        "                      --set list shows them all with their defaults and ranges\n"
         "  --version           print the version and exit\n"
         "  --help              print this help and exit");
 }
 
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Name, default and range, one a line.
 void printTunables() {
-    const GameController& game = GameController::instance();
-    for (const auto& [name, field] : kTunables) {
-        if (const auto* f = std::get_if<float GameController::*>(&field))
-            std::printf("%-28s %g\n", name, static_cast<double>(game.**f));
-        else std::printf("%-28s %d\n", name, game.*std::get<int GameController::*>(field));
-    }
+    for (const Tunable& t : tunables())
+        std::printf("%-28s %-6g %g to %g\n", std::string(t.name).c_str(), t.defaultValue(), t.lowest, t.highest);
 }
 
 // The whole text is the number, in the type's range: no spaces, no "+", nothing after it.
@@ -128,33 +88,6 @@ bool parseWhole(std::string_view text, T& out) {
     const char* last = text.data() + text.size();
     const std::from_chars_result read = std::from_chars(text.data(), last, out);
     return read.ec == std::errc() && read.ptr == last;
-}
-
-// NAME=VALUE against the tunables; an int field takes only whole numbers that fit it, a float
-// field only finite numbers that fit it.
-std::optional<Setting> parseSetting(std::string_view text) {
-    const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    const std::string name(text.substr(0, eq));
-    const std::string_view value = text.substr(eq + 1);
-    for (const auto& [known, field] : kTunables) {
-        if (name != known) continue;
-        double number = 0;
-        if (!parseWhole(value, number) || !std::isfinite(number)) return std::nullopt;
-        const bool fits = std::holds_alternative<int GameController::*>(field)
-                              ? number >= std::numeric_limits<int>::min() &&
-                                    number <= std::numeric_limits<int>::max() && number == std::trunc(number)
-                              : std::abs(number) <= std::numeric_limits<float>::max();
-        if (!fits) return std::nullopt;
-        return Setting{field, name, number};
-    }
-    return std::nullopt;
-}
-
-void apply(const Setting& s) {
-    GameController& game = GameController::instance();
-    if (const auto* f = std::get_if<float GameController::*>(&s.field)) game.** f = static_cast<float>(s.value);
-    else game.*std::get<int GameController::*>(s.field) = static_cast<int>(s.value);
 }
 
 bool parseNumber(std::string_view text, long long& out) { return parseWhole(text, out); }
@@ -245,16 +178,21 @@ int parse(int argc, char** argv, Options& options) {
             (arg == "--record" ? options.run.record : options.run.replay) = std::string(*v);
         } else if (arg == "--set") {
             auto v = value();
-            // The defaults are the match-wide object's, which needs the engine: printed once it is made.
             if (v && *v == "list") {
-                options.listTunables = true;
-                return -1;
+                printTunables();
+                return 0;
             }
-            const std::optional<Setting> setting = v ? parseSetting(*v) : std::nullopt;
-            if (!setting)
+            const TuningSetting setting = v ? readTuning(*v) : TuningSetting{};
+            if (!setting.tunable)
                 return std::fprintf(stderr, "--set needs NAME=VALUE with a tuning constant's name (see --set list)\n"),
                        2;
-            options.settings.push_back(*setting);
+            const std::string given(*v);
+            if (setting.refused)
+                return std::fprintf(stderr, "--set %s: %s\n", given.c_str(), setting.tunable->rangeText().c_str()), 2;
+            if (setting.cut)
+                std::fprintf(stderr, "--set %s: %s; using %g\n", given.c_str(), setting.tunable->rangeText().c_str(),
+                             setting.value);
+            options.settings.push_back(setting);
         } else {
             std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
             return 2;
@@ -273,10 +211,6 @@ int main(int argc, char** argv) {
     // The run's one engine, and with it the platform and its services, for the whole process; the
     // window is opened on it and closed again by the window's loop.
     engine::Engine engine;
-    if (options.listTunables) {
-        printTunables();
-        return 0;
-    }
     const std::filesystem::path dataDir =
         options.dataDir ? std::filesystem::path(*options.dataDir) : engine::Settings::defaultDataDir();
     engine.settings().open(dataDir / engine::Settings::kFileName);
@@ -284,16 +218,19 @@ int main(int argc, char** argv) {
     MatchRun matchRun(options.run);
     const glm::vec2 screen = options.headless ? glm::vec2(1280.0f, 720.0f) : glm::vec2(options.width, options.height);
     std::vector<std::string> tuning;
-    for (const Setting& s : options.settings) {
-        char text[128];
-        std::snprintf(text, sizeof text, "%s=%.17g", s.name.c_str(), s.value);
-        tuning.emplace_back(text);
-    }
+    for (const TuningSetting& s : options.settings) tuning.push_back(s.text());
     if (options.run.active())
         if (const int code = matchRun.prepare(options.dataDir.has_value(), screen, tuning); code >= 0) return code;
-    // A replay runs with the tuning it was recorded with.
-    for (const std::string& text : matchRun.recordedTuning())
-        if (const std::optional<Setting> s = parseSetting(text)) options.settings.push_back(*s);
+    // A replay runs with the tuning it was recorded with, whatever --set says.
+    const std::size_t given = options.settings.size();
+    for (const TuningSetting& recorded : matchRun.recordedTuning()) {
+        for (std::size_t i = 0; i < given; ++i)
+            if (options.settings[i].tunable == recorded.tunable && options.settings[i].value != recorded.value)
+                engine::log::error(std::string("--set ") + std::string(recorded.tunable->name) + "=" +
+                                   shortNumber(options.settings[i].value) + " gives way to the recording's " +
+                                   shortNumber(recorded.value));
+        options.settings.push_back(recorded);
+    }
 
     if (options.headless && options.screenshot)
         return std::fprintf(stderr, "--screenshot needs the window, not --headless\n"), 2;
@@ -308,7 +245,7 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "--scene %s cannot be loaded\n", options.scene.c_str()), 1;
     }
     // After the store is open: the match-wide settings read the stored rank when they are made.
-    for (const Setting& s : options.settings) apply(s);
+    for (const TuningSetting& s : options.settings) s.tunable->set(GameController::instance(), s.value);
     // Any other scene goes through the manager, which records it so that pages can be pushed on it.
     if (options.scene == kStartScene) engine.scenes().loadSceneAsync(options.scene, engine::LoadSceneMode::Single);
     else UIManager::Instance().ReplaceScene(options.scene);

@@ -8,9 +8,10 @@
 #include "engine/core/Node.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Button.h"
+#include "match/StoredKeys.h"
 
 namespace {
-constexpr const char* kMusicKey = "music";
+constexpr std::string_view kMusicKey = storedKeys::kMusic.name;
 constexpr int kOn = 0;
 constexpr int kOff = 1;
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/settings/Settings.h"
+#include "match/StoredKeys.h"
 
 namespace {
 // Made on first use and dropped as the engine of the run goes, like the scene and page manager.
@@ -32,7 +33,7 @@ constexpr int kTopLevel = 35;
 
 // A level outside the rank tables (an edited or foreign file) is brought back into them.
 int storedLevel() {
-    const int stored = engine::Engine::current().settings().getInt("PLAYER_LEVEL", kLowestLevel);
+    const int stored = engine::Engine::current().settings().getInt(storedKeys::kPlayerLevel.name, kLowestLevel);
     const int level = std::clamp(stored, kLowestLevel, kTopLevel);
     if (level != stored)
         engine::log::error("settings: PLAYER_LEVEL " + std::to_string(stored) + " is outside 1 to 35; using " +

@@ -4,15 +4,16 @@
 #include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
+#include "match/StoredKeys.h"
 #include "ui/UIManager.h"
 
 void StartScene::onStart() {
     const engine::Settings& settings = engine::Engine::current().settings();
-    const std::string playerName = settings.getString("PlayerName", "");
-    const int playerSkin = settings.getInt("PlayerSkin", 1);
+    const std::string playerName = settings.getString(storedKeys::kPlayerName.name, "");
+    const int playerSkin = settings.getInt(storedKeys::kPlayerSkin.name, storedKeys::kPlayerSkin.defaultValue);
     // The store switches vibration on where the key was never written, unlike the match-wide
     // default.
-    const int isShake = settings.getInt("IsShake", 1);
+    const int isShake = settings.getInt(storedKeys::kIsShake.name, storedKeys::kIsShake.defaultValue);
 
     GameController& game = GameController::instance();
     game.isShake = isShake;

@@ -1,4 +1,5 @@
 #include "scene/PreScene.h"
+#include "match/StoredKeys.h"
 
 #include "car/PlayerCell.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -95,7 +96,7 @@ void PreScene::startNewGame() {
 void PreScene::StartGame() {
     if (engine::InputField* field = userNameInputField.get(); field && !field->text().empty()) {
         engine::Settings& settings = engine::Engine::current().settings();
-        settings.setString("PlayerName", field->text());
+        settings.setString(storedKeys::kPlayerName.name, field->text());
         settings.save();
         GameController::instance().playerName = field->text();
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
+#include "match/StoredKeys.h"
 #include "scene/PreScene.h"
 
 namespace {
@@ -48,7 +49,7 @@ void PreScene::OnLeftBtnClicked() {
     int& skin = GameController::instance().mainPlayerSkin;
     skin -= 1;
     if (skin <= 0) skin = kSkins;
-    engine::Engine::current().settings().setInt("PlayerSkin", skin);
+    engine::Engine::current().settings().setInt(storedKeys::kPlayerSkin.name, skin);
     changePlayerSkin();
 }
 
@@ -56,7 +57,7 @@ void PreScene::OnRightBtnClicked() {
     int& skin = GameController::instance().mainPlayerSkin;
     skin += 1;
     if (skin > kSkins) skin = 1;
-    engine::Engine::current().settings().setInt("PlayerSkin", skin);
+    engine::Engine::current().settings().setInt(storedKeys::kPlayerSkin.name, skin);
     changePlayerSkin();
 }
 
@@ -67,7 +68,7 @@ void PreScene::changePlayerSkin() {
 void PreScene::OnShakeBtnClicked() {
     int& shake = GameController::instance().isShake;
     shake = shake == 0 ? 1 : 0;
-    engine::Engine::current().settings().setInt("IsShake", shake);
+    engine::Engine::current().settings().setInt(storedKeys::kIsShake.name, shake);
     engine::Engine::current().settings().save();
     refrehShake();
 }

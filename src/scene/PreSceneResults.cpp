@@ -16,6 +16,7 @@
 #include "match/GameController.h"
 #include "match/GameEvent.h"
 #include "match/Heading.h"
+#include "match/StoredKeys.h"
 #include "scene/PreScene.h"
 #include "ui/UIManager.h"
 
@@ -120,7 +121,7 @@ void PreScene::saveRank() {
         game.playerLevel -= 1;
         if (game.playerLevel <= 0) game.playerLevel = 1;
     }
-    engine::Engine::current().settings().setInt("PLAYER_LEVEL", game.playerLevel);
+    engine::Engine::current().settings().setInt(storedKeys::kPlayerLevel.name, game.playerLevel);
     engine::Engine::current().settings().save();
 }
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
 
 #include "engine/render/PngFile.h"
+#include "match/Tuning.h"
 
 namespace {
 
@@ -95,12 +97,12 @@ TEST_F(CommandLine, NumbersAreTakenWholeAndInRangeOrRefused) {
         {"--size 4294967296x720", size},
         {"--size 1280x-720", size},
         {"--size 15x720", size},
-        {"--set enemyCout=1e20", set},
-        {"--set enemyCout=2.5", set},
-        {"--set timeRate=inf", set},
-        {"--set timeRate=nan", set},
-        {"--set timeRate=1e39", set},
-        {"--set 'timeRate= 2'", set},
+        {"--set nosuch=1", set},
+        {"--set enemyCout", set},
+        {"--set enemyCout=2.5", "--set enemyCout=2.5: enemyCout takes a whole number from 0 to 11"},
+        {"--set timeRate=inf", "--set timeRate=inf: timeRate takes a number from 0 to 600"},
+        {"--set readyTime=nan", "--set readyTime=nan: readyTime takes a number from 0 to 60"},
+        {"--set 'timeRate= 2'", "--set timeRate= 2: timeRate takes a number from 0 to 600"},
     };
     for (const Refused& c : cases) {
         const RunResult run = bumper(std::string("--headless --frames 1 ") + c.args + data());
@@ -111,6 +113,44 @@ TEST_F(CommandLine, NumbersAreTakenWholeAndInRangeOrRefused) {
         const RunResult run = bumper(std::string("--headless ") + args + data());
         EXPECT_EQ(run.code, 0) << args << ": " << run.output;
     }
+}
+
+// A tuning value beyond its range would make a match that never ends or memory without bound
+// (2^31 nicknames, a clock that never runs out): it is cut to the range with one line, and the
+// run goes on.
+TEST_F(CommandLine, TuningOutsideItsRangeIsCutToItWithOneLine) {
+    const Refused cases[] = {
+        {"enemyCout=2147483647", "--set enemyCout=2147483647: enemyCout takes a whole number from 0 to 11; using 11"},
+        {"enemyCout=1e20", "--set enemyCout=1e20: enemyCout takes a whole number from 0 to 11; using 11"},
+        {"enemyCout=-1", "--set enemyCout=-1: enemyCout takes a whole number from 0 to 11; using 0"},
+        {"maxLandscpe=1e8", "--set maxLandscpe=1e8: maxLandscpe takes a whole number from 0 to 100; using 100"},
+        {"originalSpeed=1e30", "--set originalSpeed=1e30: originalSpeed takes a number from 0 to 20; using 20"},
+        {"timeRate=1e39", "--set timeRate=1e39: timeRate takes a number from 0 to 600; using 600"},
+        {"readyTime=-1", "--set readyTime=-1: readyTime takes a number from 0 to 60; using 0"},
+    };
+    for (const Refused& c : cases) {
+        const RunResult run = bumper(std::string("--headless --frames 1 --set ") + c.args + data());
+        EXPECT_EQ(run.code, 0) << c.args << ": " << run.output;
+        EXPECT_NE(run.output.find(std::string(c.line) + "\n"), std::string::npos) << c.args << ": " << run.output;
+    }
+}
+
+// Every tunable is listed once with its default and range, from the one table.
+TEST_F(CommandLine, SetListShowsEveryTunableWithItsDefaultAndRange) {
+    const RunResult run = bumper("--set list");
+    ASSERT_EQ(run.code, 0) << run.output;
+    std::istringstream lines(run.output);
+    std::size_t listed = 0;
+    for (std::string name, to, line; std::getline(lines, line); ++listed) {
+        double fallback = 0, lowest = 0, highest = 0;
+        std::istringstream(line) >> name >> fallback >> lowest >> to >> highest;
+        const Tunable* t = findTunable(name);
+        ASSERT_NE(t, nullptr) << line;
+        EXPECT_EQ(static_cast<float>(fallback), static_cast<float>(t->defaultValue())) << line;
+        EXPECT_EQ(lowest, t->lowest) << line;
+        EXPECT_EQ(highest, t->highest) << line;
+    }
+    EXPECT_EQ(listed, tunables().size());
 }
 
 // A scene that cannot be loaded says why and fails the run, headless or drawn into a picture.

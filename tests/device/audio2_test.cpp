@@ -14,6 +14,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/UiInput.h"
+#include "match/StoredKeys.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -58,8 +59,10 @@ protected:
         std::ifstream in(*engine::Engine::current().settings().file());
         if (!in) return std::nullopt;
         const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        if (!j.is_object() || !j.contains("music") || !j["music"].is_number_integer()) return std::nullopt;
-        return j["music"].get<int>();
+        if (!j.is_object() || !j.contains(std::string(storedKeys::kMusic.name)) ||
+            !j[std::string(storedKeys::kMusic.name)].is_number_integer())
+            return std::nullopt;
+        return j[std::string(storedKeys::kMusic.name)].get<int>();
     }
 
     fs::path dir_;
@@ -86,8 +89,8 @@ TEST_F(MusicToggle, TheStoredChoiceIsShownOnTheFirstFrameAndEachClickFlipsAndSav
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Engine::current().settings().open(dir_ / "settings.json");
-        engine::Engine::current().settings().deleteKey("music");
-        if (c.stored) engine::Engine::current().settings().setInt("music", *c.stored);
+        engine::Engine::current().settings().deleteKey(storedKeys::kMusic.name);
+        if (c.stored) engine::Engine::current().settings().setInt(storedKeys::kMusic.name, *c.stored);
         engine::Engine::current().settings().save();
         load();
         EXPECT_FLOAT_EQ(volume(), c.volume);

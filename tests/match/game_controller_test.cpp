@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
+#include "match/StoredKeys.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(GameControllerTest, StartsWithTheTuningDefaultsAndTheStoredLevel) {
     // The next run, with a level stored: its own object reads it.
     shutdownEngine();
     engine::Engine next;
-    next.settings().setInt("PLAYER_LEVEL", 17);
+    next.settings().setInt(storedKeys::kPlayerLevel.name, 17);
     EXPECT_EQ(gc().playerLevel, 17);
     EXPECT_EQ(&gc(), &GameController::instance());
 }

@@ -9,6 +9,7 @@
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
+#include "match/StoredKeys.h"
 #include "pages/StartScene.h"
 #include "support/EngineFixture.h"
 #include "ui/UIManager.h"
@@ -62,9 +63,9 @@ TEST_F(StartSceneTest, TheFirstFrameCopiesTheStoredChoicesAsTheyAre) {
     for (const Stored& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Engine::current().settings().reset();
-        if (c.playerName) engine::Engine::current().settings().setString("PlayerName", *c.playerName);
-        if (c.skin) engine::Engine::current().settings().setInt("PlayerSkin", *c.skin);
-        if (c.shake) engine::Engine::current().settings().setInt("IsShake", *c.shake);
+        if (c.playerName) engine::Engine::current().settings().setString(storedKeys::kPlayerName.name, *c.playerName);
+        if (c.skin) engine::Engine::current().settings().setInt(storedKeys::kPlayerSkin.name, *c.skin);
+        if (c.shake) engine::Engine::current().settings().setInt(storedKeys::kIsShake.name, *c.shake);
         GameController::instance().isShake = -1;
         launch();
         const GameController& game = GameController::instance();

@@ -8,6 +8,7 @@
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
+#include "match/StoredKeys.h"
 #include "scene/PreScene.h"
 #include "support/MatchFixture.h"
 
@@ -124,7 +125,7 @@ TEST_F(MapBuilding, APlayerWithoutANameGetsANicknameThatIsNotStored) {
     EXPECT_EQ(name, GameData::shownName(name));
     EXPECT_EQ(pre().userNameInputField->text(), name);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"my name is " + name});
-    EXPECT_FALSE(engine::Engine::current().settings().hasKey("PlayerName"));
+    EXPECT_FALSE(engine::Engine::current().settings().hasKey(storedKeys::kPlayerName.name));
 }
 
 TEST_F(MapBuilding, ALongStoredNameIsShownCutToFiveCharacters) {

@@ -12,6 +12,7 @@
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameEvent.h"
+#include "match/StoredKeys.h"
 #include "scene/PreScene.h"
 #include "support/MatchFixture.h"
 #include "ui/UIManager.h"
@@ -39,7 +40,7 @@ protected:
         for (PlayerCell* c : cars())
             if (count > 0 && !c->car.isMySelf && c->car.isAlive) drown(*c), --count;
     }
-    int storedLevel() { return engine::Engine::current().settings().getInt("PLAYER_LEVEL", -1); }
+    int storedLevel() { return engine::Engine::current().settings().getInt(storedKeys::kPlayerLevel.name, -1); }
 };
 
 TEST_F(MatchResults, TheLastBotFallingWinsTheMatch) {

@@ -10,6 +10,7 @@
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
+#include "match/StoredKeys.h"
 #include "scene/PreScene.h"
 #include "support/MatchFixture.h"
 #include "ui/UIManager.h"
@@ -32,7 +33,7 @@ protected:
 TEST_F(MatchStart, TheStartButtonMakesElevenHiddenNamedBotsAndShowsTheCountdown) {
     pre().userNameInputField->setText("Ann");
     pressStart();
-    EXPECT_EQ(engine::Engine::current().settings().getString("PlayerName"), "Ann");
+    EXPECT_EQ(engine::Engine::current().settings().getString(storedKeys::kPlayerName.name), "Ann");
     EXPECT_EQ(GameController::instance().playerName, "Ann");
     EXPECT_FALSE(pre().PreScenePage->node().activeSelf());
     EXPECT_EQ(pagesNamed("PrePlayPage"), 1);
@@ -66,7 +67,7 @@ TEST_F(MatchStart, TheStartButtonMakesElevenHiddenNamedBotsAndShowsTheCountdown)
 TEST_F(MatchStart, AnEmptyNameFieldKeepsTheNameAndTheMatchStillStarts) {
     pre().userNameInputField->setText("");
     pressStart();
-    EXPECT_FALSE(engine::Engine::current().settings().hasKey("PlayerName"));
+    EXPECT_FALSE(engine::Engine::current().settings().hasKey(storedKeys::kPlayerName.name));
     EXPECT_EQ(GameController::instance().playerName, "Tom");
     runUntilPlaying();
 }

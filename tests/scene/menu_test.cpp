@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
+#include "match/StoredKeys.h"
 #include "scene/PreScene.h"
 #include "support/MatchFixture.h"
 
@@ -53,7 +54,7 @@ TEST_F(Menu, TheSkinArrowsWrapAndDressTheCarAtOnce) {
     pre().LeftBtn->click();
     EXPECT_EQ(GameController::instance().mainPlayerSkin, 7);
     EXPECT_EQ(skinOfMyCar(), "art/Textures/car7");
-    EXPECT_EQ(engine::Engine::current().settings().getInt("PlayerSkin"), 7);
+    EXPECT_EQ(engine::Engine::current().settings().getInt(storedKeys::kPlayerSkin.name), 7);
     pre().RightBtn->click();
     EXPECT_EQ(GameController::instance().mainPlayerSkin, 1);
     EXPECT_EQ(skinOfMyCar(), "art/Textures/car1");
@@ -76,10 +77,10 @@ TEST_F(Menu, TheVibrationButtonTogglesItsSpriteAndTheStore) {
     pre().shakeBtn->click();
     EXPECT_EQ(GameController::instance().isShake, 0);
     EXPECT_EQ(shakeSprite(), "UIPic/btn_shake2");
-    EXPECT_EQ(engine::Engine::current().settings().getInt("IsShake", 1), 0);
+    EXPECT_EQ(engine::Engine::current().settings().getInt(storedKeys::kIsShake.name, 1), 0);
     pre().shakeBtn->click();
     EXPECT_EQ(shakeSprite(), "UIPic/btn_shake");
-    EXPECT_EQ(engine::Engine::current().settings().getInt("IsShake", 0), 1);
+    EXPECT_EQ(engine::Engine::current().settings().getInt(storedKeys::kIsShake.name, 0), 1);
 }
 
 // The vibration choice is saved at once; the skin choice waits for the store's own save.
@@ -95,11 +96,11 @@ TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
         return text.str();
     };
     pre().RightBtn->click();
-    EXPECT_EQ(onDisk().find("PlayerSkin"), std::string::npos);
+    EXPECT_EQ(onDisk().find(storedKeys::kPlayerSkin.name), std::string::npos);
     EXPECT_TRUE(engine::Engine::current().settings().hasUnsavedChanges());
     pre().shakeBtn->click();
-    EXPECT_NE(onDisk().find("IsShake"), std::string::npos);
-    EXPECT_NE(onDisk().find("PlayerSkin"), std::string::npos) << "a save writes the whole store";
+    EXPECT_NE(onDisk().find(storedKeys::kIsShake.name), std::string::npos);
+    EXPECT_NE(onDisk().find(storedKeys::kPlayerSkin.name), std::string::npos) << "a save writes the whole store";
     engine::Engine::current().settings().reset();
     std::filesystem::remove_all(dir);
 }
@@ -112,7 +113,7 @@ TEST(StoredLevel, OutsideTheTiersIsClampedWhenRead) {
     for (const Case c : {Case{99, 35}, Case{0, 1}, Case{-4, 1}, Case{17, 17}}) {
         // A run that starts with this level stored.
         engine::Engine run;
-        run.settings().setInt("PLAYER_LEVEL", c.stored);
+        run.settings().setInt(storedKeys::kPlayerLevel.name, c.stored);
         engine::LogCapture capture;
         EXPECT_EQ(GameController::instance().playerLevel, c.level);
         EXPECT_EQ(capture.errors().size(), c.stored == c.level ? 0u : 1u) << c.stored;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+// A key of the player's settings store that the game reads: what it holds, and for a whole
+// number its range and the value the game uses when the key is absent or out of range.
+struct StoredKey {
+    enum class Kind { Whole, Text };
+
+    std::string_view name;
+    Kind kind = Kind::Whole;
+    int lowest = 0;
+    int highest = 0;
+    int defaultValue = 0;
+};
+
+// Every key the game stores, by one name each.
+namespace storedKeys {
+
+inline constexpr StoredKey kPlayerLevel{"PLAYER_LEVEL", StoredKey::Kind::Whole, 1, 35, 1};
+inline constexpr StoredKey kPlayerName{"PlayerName", StoredKey::Kind::Text};
+inline constexpr StoredKey kPlayerSkin{"PlayerSkin", StoredKey::Kind::Whole, 1, 7, 1};
+inline constexpr StoredKey kIsShake{"IsShake", StoredKey::Kind::Whole, 0, 1, 1};
+inline constexpr StoredKey kMusic{"music", StoredKey::Kind::Whole, 0, 1, 0};  // 0 on, 1 off
+
+inline constexpr StoredKey kAll[] = {kPlayerLevel, kPlayerName, kPlayerSkin, kIsShake, kMusic};
+
+// The choices that change how a run of matches goes or what it prints, which a recording keeps:
+// the name (a missing one is drawn from the random numbers), the skin, the vibration switch and
+// the rank level.
+inline constexpr StoredKey kRunChoices[] = {kPlayerSkin, kIsShake, kPlayerLevel, kPlayerName};
+
+}  // namespace storedKeys
