@@ -33,9 +33,9 @@ constexpr int kFarLevels = 24;
 constexpr double kMostFarShare = 0.0005;
 
 struct Difference {
-    double mean = 0.0;       // per channel, in levels of 255
-    double farShare = 0.0;   // of pixels with a channel more than kFarLevels off
-    int most = 0;            // the largest difference of a channel
+    double mean = 0.0;      // per channel, in levels of 255
+    double farShare = 0.0;  // of pixels with a channel more than kFarLevels off
+    int most = 0;           // the largest difference of a channel
 };
 
 Difference compare(const engine::Picture& a, const engine::Picture& b) {
