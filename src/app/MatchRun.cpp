@@ -132,20 +132,9 @@ std::vector<TuningSetting> MatchRun::recordedTuning() const {
     return out;
 }
 
-int MatchRun::runHeadless(engine::Engine& engine, int frames) {
-    // As the window does, so that a touch starting on a widget is the UI's there and here alike.
-    engine.gestures().setUiHitTest([&engine](glm::vec2 p) { return engine.ui().isOverWidget(p); });
-    // The screen is the window's input; here it is the notional one (or the recorded one).
-    const glm::vec2 screen = engine.ui().screenSize();
-    for (int i = 0; frames < 0 || i < frames; ++i) {
-        engine.input().screen(screen);
-        if (!beforeFrame(engine)) break;
-        engine.gestures().tick();
-        engine.frame(kFrameTime);
-        afterFrame(engine);
-    }
-    engine.gestures().setUiHitTest(nullptr);
-    return finish(engine);
+void MatchRun::hookInto(engine::FrameHooks& loop, engine::Engine& engine) {
+    loop.beforeFrame = [this, &engine] { return beforeFrame(engine); };
+    loop.afterFrame = [this, &engine] { afterFrame(engine); };
 }
 
 bool MatchRun::beforeFrame(engine::Engine& engine) {

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/InputRecording.h"
+#include "engine/platform/GameLoop.h"
 #include "match/Tuning.h"
 #include "scene/Autopilot.h"
 #include "scene/MatchSummary.h"
@@ -44,10 +45,8 @@ public:
     // `tuning` (NAME=VALUE texts) goes into a recording.
     int prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::string> tuning);
 
-    // The whole run without a window; `frames` < 0 sets no frame limit.
-    int runHeadless(engine::Engine& engine, int frames);
-
-    // The window's hooks: before a frame (false when the run is over) and after it.
+    // Sets either loop's hooks to the run's: before a frame (false when the run is over) and after it.
+    void hookInto(engine::FrameHooks& loop, engine::Engine& engine);
     bool beforeFrame(engine::Engine& engine);
     void afterFrame(engine::Engine& engine);
     // Ends the recording and prints the totals; the exit code.
@@ -59,8 +58,6 @@ public:
     std::optional<glm::ivec2> recordedScreen() const;
     // Each recorded text that is no tuning constant, or is out of range, is told in one line.
     std::vector<TuningSetting> recordedTuning() const;
-
-    static constexpr float kFrameTime = 1.0f / 60.0f;
 
 private:
     bool done(const engine::Engine& engine) const;

@@ -267,24 +267,21 @@ int main(int argc, char** argv) {
             run.window.height = size->y;
         }
         run.fixedFrameTime = run.fixedFrameTime || matchRun.fixedFrameTime();
-        run.beforeFrame = [&] { return matchRun.beforeFrame(engine); };
-        run.afterFrame = [&] { matchRun.afterFrame(engine); };
+        matchRun.hookInto(run, engine);
         const int code = engine::runWindowed(engine, run);
         const int runCode = matchRun.finish(engine);
         return code != 0 ? code : runCode;
     }
 
     // No frame pacing headless: a run of matches goes as fast as it can, until it is over.
-    if (options.run.active()) {
-        const bool untilOver = options.run.matches || options.run.replay;
-        const int code = matchRun.runHeadless(engine, options.frames >= 0 ? options.frames : untilOver ? -1 : 600);
-        engine.settings().flush();
-        return code;
+    engine::HeadlessRun run;
+    const bool untilOver = options.run.matches || options.run.replay;
+    run.frames = options.frames >= 0 ? options.frames : untilOver ? -1 : 600;
+    if (!options.run.active()) {
+        engine::runHeadless(engine, run);
+        return 0;
     }
-    const int frames = options.frames >= 0 ? options.frames : 600;
-    constexpr float kFrameTime = 1.0f / 60.0f;
-    for (int i = 0; i < frames; ++i) engine.frame(kFrameTime);
-
-    engine.settings().flush();
-    return 0;
+    matchRun.hookInto(run, engine);
+    engine::runHeadless(engine, run);
+    return matchRun.finish(engine);
 }

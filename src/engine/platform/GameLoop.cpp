@@ -34,6 +34,14 @@ bool writeScreenshot(Platform& platform, const std::string& path) {
 
 }  // namespace
 
+bool runHookedFrame(Engine& engine, const FrameHooks& hooks, float frameTime) {
+    if (hooks.beforeFrame && !hooks.beforeFrame()) return false;
+    engine.gestures().tick();
+    engine.frame(frameTime);
+    if (hooks.afterFrame) hooks.afterFrame();
+    return true;
+}
+
 int runWindowed(Engine& engine, const WindowedRun& run) {
     Platform& platform = engine.platform();
     if (!platform.openWindow(run.window)) return 1;
@@ -50,13 +58,10 @@ int runWindowed(Engine& engine, const WindowedRun& run) {
         // While the window is away game time stands still; the picture is only kept up to date.
         const bool advance = !platform.paused() || run.frames >= 0;
         // A run that ends itself (its matches are played) still leaves its screenshot.
-        const bool ends = advance && run.beforeFrame && !run.beforeFrame();
-        if (advance && !ends) {
-            engine.gestures().tick();
-            engine.frame(run.fixedFrameTime ? kFixedFrame : std::clamp(elapsed, 0.0f, kLongestFrame));
-            ++frame;
-            if (run.afterFrame) run.afterFrame();
-        }
+        const bool ends =
+            advance &&
+            !runHookedFrame(engine, run, run.fixedFrameTime ? kFixedFrame : std::clamp(elapsed, 0.0f, kLongestFrame));
+        if (advance && !ends) ++frame;
         platform.draw();
         const bool lastFrame = ends || frame == run.frames;
         if (advance && run.screenshot && lastFrame && !writeScreenshot(platform, *run.screenshot)) code = 1;
@@ -66,6 +71,17 @@ int runWindowed(Engine& engine, const WindowedRun& run) {
     }
     platform.closeWindow();
     return code;
+}
+
+void runHeadless(Engine& engine, const HeadlessRun& run) {
+    // The screen is the window's input; here it is the notional one (or the one a replay was
+    // recorded on).
+    const glm::vec2 screen = engine.ui().screenSize();
+    for (int frame = 0; run.frames < 0 || frame < run.frames; ++frame) {
+        engine.input().screen(screen);
+        if (!runHookedFrame(engine, run, kFixedFrame)) break;
+    }
+    engine.settings().flush();
 }
 
 }  // namespace engine

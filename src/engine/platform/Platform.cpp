@@ -24,13 +24,11 @@ public:
     EventPump(Window& window, InputFeed& feed, UiInput& ui, Gestures& gestures, Settings& settings)
         : window_(window), feed_(feed), ui_(ui), gestures_(gestures), settings_(settings) {
         SDL_StopTextInput();
-        gestures_.setUiHitTest([this](glm::vec2 p) { return ui_.isOverWidget(p); });
         focusConnection_ = ui_.focusChanged.connect([this](InputField*) { updateTextInput(); });
     }
     ~EventPump() {
         ui_.focusChanged.disconnect(focusConnection_);
         gestures_.steer(glm::vec2(0.0f));
-        gestures_.setUiHitTest(nullptr);
         SDL_StopTextInput();
         for (auto& [id, controller] : pads_) SDL_GameControllerClose(controller);
         pads_.clear();
@@ -294,7 +292,10 @@ struct Platform::Session {
     std::optional<EventPump> events;
 };
 
-Platform::Platform(Engine& engine) : engine_(engine) {}
+Platform::Platform(Engine& engine) : engine_(engine) {
+    // A touch that starts on a widget is the UI's, in the window and headless alike.
+    gestures_.setUiHitTest([this](glm::vec2 p) { return ui_.isOverWidget(p); });
+}
 
 Platform::~Platform() { closeWindow(); }
 

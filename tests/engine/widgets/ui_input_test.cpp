@@ -150,7 +150,6 @@ TEST_F(UiInputTest, AFieldThatGoesAwayDropsTheFocus) {
 
 TEST_F(UiInputTest, APressThroughTheFeedLaysTheCanvasOutOnceForTheWidgetsAndTheGestures) {
     engine::Gestures& gestures = engine().gestures();
-    gestures.setUiHitTest([this](glm::vec2 p) { return ui().isOverWidget(p); });  // as the window does
     int swipes = 0;
     gestures.swipeStart.connect([&swipes](const engine::Gesture&) { ++swipes; });
     engine::InputFeed& feed = engine().input();
