@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BumperVersion.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -93,6 +95,12 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
             else store.setString(key, std::get<std::string>(value));
         }
         engine::Engine::current().ui().setScreenSize(header.screenSize);
+        // A recording from before languages were kept was in the default one.
+        engine::Engine::current().assets().texts().setLanguage(header.language);
+        if (header.game != BUMPER_VERSION_TEXT)
+            std::fprintf(stderr, "%s was recorded by bumper %s, and this is %s: it may play out otherwise\n",
+                         options_.replay->c_str(), header.game.empty() ? "before 1.0.0" : header.game.c_str(),
+                         BUMPER_VERSION_TEXT);
         replay_ = std::make_unique<engine::InputReplay>(replayed_->events, engine::Engine::current().input());
     } else if (options_.matches && !keepStore) {
         store.reset();
@@ -102,6 +110,8 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
         std::string error;
         engine::RecordingHeader header = headerFromStore(seed_, screenSize);
         header.tuning = std::move(tuning);
+        header.game = BUMPER_VERSION_TEXT;
+        header.language = engine::Engine::current().assets().texts().language();
         recorder_ = engine::RecordingWriter::create(*options_.record, header, error);
         if (!recorder_) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
         engine::Engine::current().input().setRecorder(recorder_.get());

@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "BumperVersion.h"
 #include "app/MatchRun.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/Texts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -41,9 +43,23 @@ struct Options {
     int width = 1280;
     int height = 720;
     MatchRunOptions run;
+    std::optional<std::string> language;  // --lang; else the environment's
 };
 
-void printHelp() {
+// The language the run's texts are in, and what chose it.
+std::string chosenLanguage(const Options& options, std::string& why) {
+    if (options.language) {
+        why = "--lang";
+        return *options.language;
+    }
+    const std::string language = engine::languageFromEnvironment(std::getenv, &why);
+    if (why.empty()) why = "the default";
+    return language;
+}
+
+void printHelp(const Options& options) {
+    std::string why;
+    const std::string language = chosenLanguage(options, why);
     std::puts(
         "Usage: bumper [options]\n"
         "Bumper cars on a shrinking floating island.\n"
@@ -66,8 +82,26 @@ void printHelp() {
         "  --set NAME=VALUE    change a tuning constant of the match, for instance\n"
         "                      --set timeStartToScaleMap=5 (the island shrinks after 5 s);\n"
         "                      --set list shows them all with their defaults and ranges\n"
+        "  --lang LANG         the language of the texts: zh (Chinese, the default) or en (English)\n"
         "  --version           print the version and exit\n"
         "  --help              print this help and exit");
+    std::printf("\nLanguage now: %s (from %s)\n", language.c_str(), why.c_str());
+    std::puts(
+        "\n"
+        "Environment:\n"
+        "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+        "                      the language when --lang is not given: LANGUAGE's list, then the\n"
+        "                      first of the others that is set (en, en_GB.UTF-8: English; C, POSIX\n"
+        "                      or anything else: Chinese)\n"
+        "  BUMPER_ASSETS=DIR   look for the game's data in DIR first\n"
+        "  BUMPER_FONT=FILE    draw the texts with this font file\n"
+        "  XDG_DATA_HOME, HOME the settings are kept in $XDG_DATA_HOME/bumper (else\n"
+        "                      $HOME/.local/share/bumper), unless --data-dir is given\n"
+        "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
+        "                      SDL's own: offscreen draws without a display, dummy plays no sound\n"
+        "  PULSE_SERVER, XDG_RUNTIME_DIR\n"
+        "                      tell whether a sound server runs (without one, and without\n"
+        "                      SDL_AUDIODRIVER or /dev/snd, the game plays silently)");
 }
 
 std::string shortNumber(double value) {
@@ -115,11 +149,15 @@ int parse(int argc, char** argv, Options& options) {
         };
         long long number = 0;
         if (arg == "--help" || arg == "-h") {
-            printHelp();
+            printHelp(options);
             return 0;
         } else if (arg == "--version") {
-            std::printf("bumper %s\n", BUMPER_VERSION);
+            std::printf("bumper %s\n", BUMPER_VERSION_TEXT);
             return 0;
+        } else if (arg == "--lang") {
+            auto v = value();
+            if (!v || !engine::Texts::known(*v)) return std::fprintf(stderr, "--lang needs zh or en\n"), 2;
+            options.language = std::string(*v);
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--frames") {
@@ -211,6 +249,8 @@ int main(int argc, char** argv) {
     // The run's one engine, and with it the platform and its services, for the whole process; the
     // window is opened on it and closed again by the window's loop.
     engine::Engine engine;
+    std::string languageSource;
+    engine.assets().texts().setLanguage(chosenLanguage(options, languageSource));
     const std::filesystem::path dataDir =
         options.dataDir ? std::filesystem::path(*options.dataDir) : engine::Settings::defaultDataDir();
     engine.settings().open(dataDir / engine::Settings::kFileName);

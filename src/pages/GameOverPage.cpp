@@ -4,8 +4,10 @@
 
 #include "car/PlayerCell.h"
 #include "device/android.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "match/GameController.h"
 #include "match/GameEvent.h"
 #include "ui/UIManager.h"
@@ -36,7 +38,7 @@ void GameOverPage::onEnable() {
     if (!me || me->beKilledPid == 0) return;
     if (const PlayerCell* killer = game.getPlayerCellById(me->beKilledPid)) {
         const std::string name = killer->playerName ? killer->playerName->text : std::string();
-        info->text = "被" + name + "淘汰";
+        info->text = engine::Engine::current().assets().texts().format("result.knockedOutBy", {name});
     }
 }
 

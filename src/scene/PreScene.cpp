@@ -2,6 +2,7 @@
 #include "match/StoredKeys.h"
 
 #include "car/PlayerCell.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Engine.h"
@@ -16,7 +17,11 @@ constexpr int kNameLimit = 5;
 constexpr const char* kCountdownPage = "PrePlayPage";
 }  // namespace
 
-PreScene::PreScene() : rankNames{"青铜", "白银", "黄金", "铂金", "钻石", "大师", "王者"} {}
+// The tiers' names in the run's language ("青铜" to "王者" in the default one).
+PreScene::PreScene() {
+    engine::Texts& texts = engine::Engine::current().assets().texts();
+    for (std::size_t t = 0; t < rankNames.size(); ++t) rankNames[t] = texts.get("rank." + std::to_string(t));
+}
 
 void PreScene::reflect(engine::Fields& f) {
     f.field("startBtn", startBtn);

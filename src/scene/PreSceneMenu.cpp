@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -37,7 +38,8 @@ void PreScene::refreshPreScenePage() {
     if (engine::Image* img = rankingImg.get()) img->sprite = "UIPic/s" + std::to_string(tier + 1);
     if (engine::Text* text = rankingText.get()) {
         const int step = level % kLevelsPerTier == 0 ? 1 : 6 - level % kLevelsPerTier;
-        text->text = rankNames[static_cast<std::size_t>(tier)] + std::to_string(step);
+        text->text = engine::Engine::current().assets().texts().format(
+            "menu.rank", {rankNames[static_cast<std::size_t>(tier)], std::to_string(step)});
         text->color = opaque(kTierColors[static_cast<std::size_t>(tier)]);
     }
     refrehShake();

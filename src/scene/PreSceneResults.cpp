@@ -73,7 +73,9 @@ void PreScene::celebrateWin() {
 
 void PreScene::refreshKillCount() {
     const PlayerCell* me = mySelfPlayerCell();
-    if (engine::Text* text = score.get()) text->text = "消灭：" + std::to_string(me ? me->car.killCount : 0);
+    if (engine::Text* text = score.get())
+        text->text = engine::Engine::current().assets().texts().format("hud.kills",
+                                                                       {std::to_string(me ? me->car.killCount : 0)});
 }
 
 void PreScene::refreshAllPlayerSize() {

@@ -38,8 +38,9 @@ public:
 
     Result operator()(const std::string& args) const {
         const std::string err = file("stderr.txt");
-        // The default data folder is the run's own, so that no test reads or writes a player's.
-        const std::string command = "XDG_DATA_HOME=" + dir_.string() +
+        // The default data folder is the run's own, so that no test reads or writes a player's;
+        // the texts are the default language's, whatever the machine's locale.
+        const std::string command = "LANGUAGE= LC_ALL= LC_MESSAGES= LANG= XDG_DATA_HOME=" + dir_.string() +
                                     " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + BUMPER_EXECUTABLE + " " +
                                     args + " 2>" + err;
         Result r;

@@ -24,7 +24,8 @@ struct RunResult {
 // `before` goes in front of the game: more of the environment, or a program that starts it.
 RunResult bumper(const std::string& args, const std::string& before = "") {
     const std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + before + " " + BUMPER_EXECUTABLE + " " + args + " 2>&1";
+        "LANGUAGE= LC_ALL= LC_MESSAGES= LANG= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + before + " " +
+        BUMPER_EXECUTABLE + " " + args + " 2>&1";
     RunResult run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -103,6 +104,8 @@ TEST_F(CommandLine, NumbersAreTakenWholeAndInRangeOrRefused) {
         {"--set timeRate=inf", "--set timeRate=inf: timeRate takes a number from 0 to 600"},
         {"--set readyTime=nan", "--set readyTime=nan: readyTime takes a number from 0 to 60"},
         {"--set 'timeRate= 2'", "--set timeRate= 2: timeRate takes a number from 0 to 600"},
+        {"--lang fr", "--lang needs zh or en"},
+        {"--lang", "--lang needs zh or en"},
     };
     for (const Refused& c : cases) {
         const RunResult run = bumper(std::string("--headless --frames 1 ") + c.args + data());

@@ -95,6 +95,32 @@ TEST_F(MatchRunTest, ARecordedRunReplaysToTheSameSummaryAndLog) {
     EXPECT_EQ(replayed.lines().size(), 3u);
 }
 
+// The header names the game that recorded it and its language; another version's recording
+// still plays, with one line that says so.
+TEST_F(MatchRunTest, ARecordingNamesItsVersionAndLanguageAndAnotherVersionsWarnsOnce) {
+    const std::string file = bumper.file("en.jsonl");
+    const RunBumper::Result recorded = bumper("--headless --matches 1 --seed 5 --lang en --record " + file);
+    ASSERT_EQ(recorded.code, 0) << recorded.log;
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    nlohmann::json header = nlohmann::json::parse(first);
+    const std::string version = bumper("--version").out;
+    EXPECT_EQ("bumper " + header.value("game", "") + "\n", version);
+    EXPECT_EQ(header.value("language", ""), "en");
+
+    EXPECT_EQ(bumper("--headless --replay " + file).log, recorded.log) << "the same version says nothing more";
+    header["game"] = "0.9.0";
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(file) << header.dump() << "\n" << rest;
+    const RunBumper::Result replayed = bumper("--headless --replay " + file);
+    ASSERT_EQ(replayed.code, 0) << replayed.log;
+    EXPECT_EQ(replayed.out, recorded.out);
+    const std::string warning = file + " was recorded by bumper 0.9.0, and this is " +
+                                version.substr(7, version.size() - 8) + ": it may play out otherwise\n";
+    EXPECT_EQ(replayed.log, warning + recorded.log);
+}
+
 // A player's run in the window (drawn, with its own screen size) is the same run headless. A
 // short match: two computer cars on an island that shrinks from the start.
 TEST_F(MatchRunTest, ARunRecordedInTheWindowReplaysHeadless) {

@@ -252,6 +252,9 @@ class Game:
         self.log_path = log_path
         env = dict(display.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", LIBGL_ALWAYS_SOFTWARE="1")
         env.pop("XDG_DATA_HOME", None)
+        # The screens checked are the default language's, whatever the machine's locale.
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
+            env.pop(name, None)
         self.log_file = open(log_path, "w")
         cmd = [exe, "--size", "%dx%d" % (WIDTH, HEIGHT), "--data-dir", data_dir]
         for t in TUNING:

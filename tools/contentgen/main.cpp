@@ -1,14 +1,19 @@
 // Makes the game's pictures and music at build time: car skins, rank badges, button faces, win
 // pictures and the music loop. Plain generated art: shapes drawn with anti-aliased distance
-// fields, Chinese lettering through the game's own text rasteriser.
+// fields, lettering through the game's own text rasteriser. Pictures with words are drawn once
+// per language, from the language tables: the default language's where the game looks first,
+// every other one's under lang/<language>/.
 //
-//     contentgen OUTPUT_DIR
+//     contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +22,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
 
+#include "engine/assets/Texts.h"
 #include "engine/audio/MusicSynth.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/TextRasterizer.h"
@@ -29,6 +36,9 @@ using glm::vec4;
 namespace fs = std::filesystem;
 
 constexpr float kPi = 3.14159265f;
+
+// One language's table of key to text.
+using Words = std::map<std::string, std::string>;
 
 // The tool's one font, closed as the process ends.
 engine::TextRasterizer& font() {
@@ -63,8 +73,11 @@ public:
     }
 
     // White-on-transparent text stamped in a colour, centred on `centre`.
+    // A word longer than the picture has room for is drawn smaller, to fit `maxWidth`.
     void text(const std::string& s, int px, vec2 centre, vec4 color, float outline = 0.0f,
-              vec4 outlineColor = vec4(0, 0, 0, 1)) {
+              vec4 outlineColor = vec4(0, 0, 0, 1), int maxWidth = 0) {
+        if (maxWidth <= 0) maxWidth = w_ - 2 * static_cast<int>(std::ceil(outline)) - 8;
+        while (px > 8 && font().measure(s, px).x > maxWidth) px -= 2;
         const engine::Picture t = font().render(s, px, 0, engine::TextAlign::Center);
         if (t.width == 0) return;
         const int x0 = static_cast<int>(centre.x) - t.width / 2, y0 = static_cast<int>(centre.y) - t.height / 2;
@@ -248,21 +261,24 @@ bool buttons(const fs::path& out) {
         if (!on) img.fill(polygon({{30, 36}, {38, 28}, {98, 92}, {90, 100}}), rgb(200, 40, 40));
         save(img, on ? "music_on" : "music_off");
     }
-    // A plain rounded panel, white so that widgets tint it, and the start button.
+    // A plain rounded panel, white so that widgets tint it.
     Image panel(96, 96);
     panel.fill(roundedRect({2, 2}, {94, 94}, 18), rgb(255, 255, 255));
     save(panel, "panel");
-    Image start(320, 120);
-    start.fill(roundedRect({4, 8}, {316, 116}, 40), rgb(170, 70, 0));
-    start.fill(roundedRect({4, 4}, {316, 108}, 40), verticalGradient(rgb(255, 190, 60), rgb(250, 120, 20), 4, 108));
-    start.text("开始", 54, {160, 56}, rgb(255, 255, 255), 2.5f, rgb(170, 70, 0));
-    save(start, "btn_start");
     return ok;
 }
 
+bool startButton(const fs::path& out, const Words& words) {
+    Image start(320, 120);
+    start.fill(roundedRect({4, 8}, {316, 116}, 40), rgb(170, 70, 0));
+    start.fill(roundedRect({4, 4}, {316, 108}, 40), verticalGradient(rgb(255, 190, 60), rgb(250, 120, 20), 4, 108));
+    start.text(words.at("menu.start"), 54, {160, 56}, rgb(255, 255, 255), 2.5f, rgb(170, 70, 0), 280);
+    const fs::path file = out / "UIPic/btn_start.png";
+    return report(start.save(file), file);
+}
+
 // The six congratulation pictures: a burst of rays in a colour of its own behind a word of praise.
-bool winPictures(const fs::path& out) {
-    const std::array<const char*, 6> words = {"胜利！", "太棒了！", "无敌！", "厉害！", "第一名！", "冠军！"};
+bool winPictures(const fs::path& out, const Words& words) {
     const std::array<vec4, 6> colors = {rgb(255, 80, 80),  rgb(255, 170, 40),  rgb(80, 200, 120),
                                         rgb(70, 160, 255), rgb(180, 100, 255), rgb(255, 110, 190)};
     bool ok = true;
@@ -283,7 +299,7 @@ bool winPictures(const fs::path& out) {
             const vec2 p = centre + vec2(std::cos(a) * 200.0f, std::sin(a) * 120.0f);
             img.fill(polygon(star(p, 16, 7, 5, a)), rgb(255, 240, 120));
         }
-        img.text(words[static_cast<std::size_t>(i)], 84, centre, rgb(255, 255, 255), 5.0f, shade(c, 0.6f));
+        img.text(words.at("win." + std::to_string(i + 1)), 84, centre, rgb(255, 255, 255), 5.0f, shade(c, 0.6f), 470);
         const fs::path file = out / ("UIPic/zimian" + std::to_string(i + 1) + ".png");
         ok &= report(img.save(file), file);
     }
@@ -291,13 +307,13 @@ bool winPictures(const fs::path& out) {
 }
 
 // The countdown's two words: "准备" on a blue badge, then "开始!" bursting out of an orange star.
-bool countdownPictures(const fs::path& out) {
+bool countdownPictures(const fs::path& out, const Words& words) {
     bool ok = true;
     Image ready(480, 220);
     ready.fill(roundedRect({10, 18}, {470, 212}, 60), rgb(20, 60, 140, 0.9f));
     ready.fill(roundedRect({10, 8}, {470, 200}, 60), verticalGradient(rgb(110, 190, 255), rgb(40, 110, 230), 8, 200));
     ready.fill(roundedRect({34, 22}, {446, 70}, 24), rgb(255, 255, 255, 0.25f));
-    ready.text("准备", 112, {240, 104}, rgb(255, 255, 255), 5.0f, rgb(20, 60, 140));
+    ready.text(words.at("countdown.ready"), 112, {240, 104}, rgb(255, 255, 255), 5.0f, rgb(20, 60, 140), 420);
     const fs::path readyFile = out / "UIPic/ready.png";
     ok &= report(ready.save(readyFile), readyFile);
 
@@ -306,22 +322,23 @@ bool countdownPictures(const fs::path& out) {
     go.fill(polygon(star(centre, 176, 118, 12)), rgb(190, 70, 0));
     go.fill(polygon(star(centre, 164, 108, 12)), verticalGradient(rgb(255, 220, 80), rgb(255, 120, 20), 16, 344));
     go.fill(circle(centre, 96), rgb(255, 245, 200, 0.35f));
-    go.text("开始!", 104, centre, rgb(255, 255, 255), 5.0f, rgb(190, 50, 0));
+    go.text(words.at("countdown.go"), 104, centre, rgb(255, 255, 255), 5.0f, rgb(190, 50, 0), 300);
     const fs::path goFile = out / "UIPic/go.png";
     ok &= report(go.save(goFile), goFile);
     return ok;
 }
 
-// The start scene's title: the game's name in big round letters with a drop shadow, its English
-// name on a ribbon below, and a few sparkles; transparent around, to float over the sea.
-bool titlePicture(const fs::path& out) {
+// The start scene's title: the game's name in big round letters with a drop shadow, a line on a
+// ribbon below, and a few sparkles; transparent around, to float over the sea.
+bool titlePicture(const fs::path& out, const Words& words) {
     Image img(1000, 420);
     const vec4 deep = rgb(150, 50, 0), ink = rgb(20, 70, 150);
-    img.text("碰碰岛", 190, {506, 158}, rgb(10, 40, 90, 0.45f), 10.0f, rgb(10, 40, 90, 0.45f));
-    img.text("碰碰岛", 190, {500, 150}, rgb(255, 214, 60), 9.0f, deep);
+    const std::string& name = words.at("title.name");
+    img.text(name, 190, {506, 158}, rgb(10, 40, 90, 0.45f), 10.0f, rgb(10, 40, 90, 0.45f), 940);
+    img.text(name, 190, {500, 150}, rgb(255, 214, 60), 9.0f, deep, 940);
     img.fill(roundedRect({250, 292}, {750, 384}, 46), shade(ink, 0.8f));
     img.fill(roundedRect({250, 286}, {750, 374}, 44), verticalGradient(rgb(90, 180, 255), rgb(30, 110, 220), 286, 374));
-    img.text("Bumper Island", 58, {500, 330}, rgb(255, 255, 255), 3.0f, ink);
+    img.text(words.at("title.ribbon"), 58, {500, 330}, rgb(255, 255, 255), 3.0f, ink, 470);
     for (const vec2 p : {vec2(120, 70), vec2(890, 90), vec2(160, 250), vec2(860, 270)})
         img.fill(polygon(star(p, 26, 10, 4)), rgb(255, 250, 210));
     const fs::path file = out / "UIPic/title.png";
@@ -337,18 +354,55 @@ bool music(const fs::path& out) {
 
 }  // namespace
 
+// A language's table, or nothing after a line that says what is wrong with it.
+std::optional<Words> readWords(const fs::path& file) {
+    std::ifstream in(file);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object()) {
+        std::fprintf(stderr, "contentgen: %s is not an object of key to text\n", file.string().c_str());
+        return std::nullopt;
+    }
+    Words words;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.value().is_string()) words[it.key()] = it.value().get<std::string>();
+    return words;
+}
+
+bool wordPictures(const fs::path& out, const Words& words) {
+    for (const char* key : {"menu.start", "countdown.ready", "countdown.go", "title.name", "title.ribbon", "win.1",
+                            "win.2", "win.3", "win.4", "win.5", "win.6"})
+        if (!words.count(key)) {
+            std::fprintf(stderr, "contentgen: %s has no text '%s'\n", out.string().c_str(), key);
+            return false;
+        }
+    bool ok = startButton(out, words);
+    ok &= winPictures(out, words);
+    ok &= countdownPictures(out, words);
+    ok &= titlePicture(out, words);
+    return ok;
+}
+
+// The default language's pictures where the game looks for pictures, the others' under lang/.
+bool everyLanguage(const fs::path& out, const fs::path& tables) {
+    bool ok = true;
+    for (const std::string& language : engine::Texts::languages()) {
+        const std::optional<Words> words = readWords(tables / (language + ".json"));
+        const bool isDefault = language == engine::Texts::kDefaultLanguage;
+        ok &= words && wordPictures(isDefault ? out : out / "lang" / language, *words);
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR\n");
         return 2;
     }
     const fs::path out = argv[1];
     bool ok = carSkins(out);
     ok &= rankBadges(out);
     ok &= buttons(out);
-    ok &= winPictures(out);
-    ok &= countdownPictures(out);
-    ok &= titlePicture(out);
+    ok &= everyLanguage(out, argv[2]);
     ok &= music(out);
     return ok ? 0 : 1;
 }

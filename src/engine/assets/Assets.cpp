@@ -71,6 +71,13 @@ bool Assets::isSafePath(std::string_view path) {
 
 std::optional<std::filesystem::path> Assets::locate(std::string_view path, std::string_view extension) const {
     if (!isSafePath(path)) return std::nullopt;
+    if (extension == ".png" && texts_.language() != Texts::kDefaultLanguage)
+        for (const auto& root : roots_) {
+            std::filesystem::path candidate =
+                root / "lang" / texts_.language() / std::filesystem::path(std::string(path) + std::string(extension));
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        }
     for (const auto& root : roots_) {
         std::filesystem::path candidate = root / std::filesystem::path(std::string(path) + std::string(extension));
         std::error_code ec;

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/Texts.h"
+
 namespace engine {
 
 class Node;
@@ -30,7 +32,8 @@ public:
     void addInline(std::string path, std::string json);
 
     // The file of a resource path with this extension, if one exists. Paths that are absolute
-    // or climb out with ".." are refused.
+    // or climb out with ".." are refused. A picture has words in it: the chosen language's
+    // "lang/<language>/" copy comes first.
     std::optional<std::filesystem::path> locate(std::string_view path, std::string_view extension) const;
     bool exists(std::string_view path) const;
 
@@ -50,6 +53,9 @@ public:
 
     static bool isSafePath(std::string_view path);
 
+    // The texts of the run's language.
+    Texts& texts() { return texts_; }
+
 private:
     void reportProblems(const std::vector<std::string>& problems);
 
@@ -57,6 +63,7 @@ private:
     std::map<std::string, std::string, std::less<>> inline_;
     std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache_;
     std::set<std::string, std::less<>> reported_;
+    Texts texts_{*this};
 };
 
 }  // namespace engine

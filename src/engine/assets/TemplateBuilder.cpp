@@ -65,6 +65,13 @@ std::string rangeText(Range r, bool integer) {
     return kind + "from " + number(r.min) + " to " + number(r.max);
 }
 
+// A text a player reads, given by its key in the language tables: {"key": "result.title"}.
+const json* textKey(const json& j) {
+    if (!j.is_object() || j.size() != 1) return nullptr;
+    const auto key = j.find("key");
+    return key != j.end() && key->is_string() ? &*key : nullptr;
+}
+
 }  // namespace
 
 // Reads a component's fields from its JSON object and records the bound references.
@@ -112,6 +119,7 @@ public:
         const json* j = take(name);
         if (!j) return;
         if (j->is_string()) v = j->get<std::string>();
+        else if (const json* key = textKey(*j)) v = builder_.assets_.texts().get(key->get<std::string>());
         else keep(name, "a text", json(v).dump(-1, ' ', false, json::error_handler_t::replace));
     }
     void field(std::string_view name, glm::vec2& v) override { vector(name, &v.x, 2, kAnyFloat); }

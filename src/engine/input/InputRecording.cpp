@@ -138,6 +138,15 @@ bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
             header.tuning.push_back(t.get<std::string>());
         }
     }
+    for (const auto& [key, field] : {std::pair{"game", &header.game}, std::pair{"language", &header.language}}) {
+        const auto it = j.find(key);
+        if (it == j.end()) continue;
+        if (!it->is_string()) {
+            why = std::string("\"") + key + "\" must be a text";
+            return false;
+        }
+        *field = it->get<std::string>();
+    }
     return true;
 }
 
@@ -269,6 +278,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::create(const std::string& path
         std::visit([&, &name = key](const auto& v) { settings[name] = v; }, value);
     j["settings"] = settings;
     if (!header.tuning.empty()) j["tuning"] = header.tuning;
+    if (!header.game.empty()) j["game"] = header.game;
+    if (!header.language.empty()) j["language"] = header.language;
     const std::string text = dumpLine(j);
     std::fputs(text.c_str(), file);
     std::fflush(file);

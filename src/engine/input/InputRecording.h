@@ -55,11 +55,15 @@ struct RecordingHeader {
     std::map<std::string, Value, std::less<>> settings;
     // The run's tuning as NAME=VALUE texts; the app gives them their meaning.
     std::vector<std::string> tuning;
+    // The version of the game that recorded it and the language its texts were in (empty in a
+    // recording made before they were kept).
+    std::string game;
+    std::string language;
 };
 
 // The file of a recording: JSON lines. The first line is the header,
 //     {"bumper-replay": 1, "seed": 7, "screen": [1280, 720], "settings": {"PlayerSkin": 3},
-//      "tuning": ["enemyCout=3"]}
+//      "tuning": ["enemyCout=3"], "game": "1.0.0+g5f15321", "language": "en"}
 // then one line per event, in the order they came,
 //     {"frame": 62, "event": "pointerDown", "position": [640, 96.5]}
 //     {"frame": 64, "event": "touchMove", "finger": 0, "position": [700, 120]}

@@ -1,5 +1,6 @@
 #include "engine/settings/SaveNotice.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/sceneloading/Scene.h"
@@ -41,7 +42,7 @@ void SaveNotice::showIn(Scene& scene) {
     canvas.screenMatchMode = "expand";
     Node& line = root.createChild("text");
     auto& text = line.addComponent<Text>();
-    text.text = kText;
+    text.text = engine_.assets().texts().get(kTextKey);
     text.fontSize = 30;
     text.anchorMin = text.anchorMax = text.pivot = {0.5f, 0.0f};
     text.anchoredPosition = {0.0f, 40.0f};

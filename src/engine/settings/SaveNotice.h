@@ -14,7 +14,8 @@ class Scene;
 // in a scene that replaces it before the time is up. One lives beside the engine for the run.
 class SaveNotice {
 public:
-    static constexpr const char* kText = "无法保存你的设置";  // "your settings cannot be saved"
+    static constexpr const char* kTextKey = "notice.cannotSave";
+    static constexpr const char* kText = "无法保存你的设置";  // its text in the default language
     static constexpr double kSeconds = 6.0;
     static constexpr const char* kNodeName = "SaveNotice";
 
