@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "car/PlayerCell.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
@@ -13,6 +15,7 @@
 #include "match/GameController.h"
 #include "match/GameEvent.h"
 #include "match/StoredKeys.h"
+#include "pages/GameOverPage.h"
 #include "scene/PreScene.h"
 #include "support/MatchFixture.h"
 #include "ui/UIManager.h"
@@ -136,6 +139,32 @@ TEST_F(MatchResults, ContinueBuildsANewIslandAndTheMenu) {
     EXPECT_EQ(pre().PhysicLayer->childCount(), 0u);
     EXPECT_EQ(GameController::instance().MVPPid, 0);
     EXPECT_EQ(pre().rankingText->text, "黄金5");  // level 11 after the loss in place 12
+}
+
+// The winner stands on the start marker where continue puts the next car: the old car, going at
+// the end of that frame, must not push the new one off the island before it has even started.
+TEST_F(MatchResults, AfterAWinContinueLeavesTheNextCarStillOnItsMarker) {
+    GameController& game = GameController::instance();
+    game.useMapIndex = game.mapIndex;
+    auto marker = [this] { return pre().map->findChild("mainplayer")->position(); };
+    ASSERT_LT(glm::distance(me()->node().position(), marker()), 0.05f);
+    drownBots(11);
+    ASSERT_TRUE(game.isOver);
+    runSeconds(4.2f);
+    ASSERT_EQ(pagesNamed("GameOverPage"), 1);
+    canvas().findChild("GameOverPage")->getComponent<GameOverPage>()->goonBtn->click();
+    frames(1);
+
+    const glm::vec3 start = me()->node().position();
+    ASSERT_LT(glm::distance(glm::vec2(start.x, start.z), glm::vec2(marker().x, marker().z)), 1e-3f);
+    auto stillOnItsMarker = [&](const char* phase) {
+        const glm::vec3 p = me()->node().position();
+        EXPECT_LT(glm::distance(p, start), 0.02f) << phase << " at " << p.x << ", " << p.y << ", " << p.z;
+    };
+    for (int i = 0; i < 100; ++i) frames(1), stillOnItsMarker("menu");
+    pressStart();
+    for (int i = 0; i < 250 && game.isOver && !HasFailure(); ++i) frames(1), stillOnItsMarker("countdown");
+    EXPECT_TRUE(me()->car.isAlive);
 }
 
 TEST_F(MatchResults, TheHeaviestCarWearsTheCrownAndKeepsItOnATie) {

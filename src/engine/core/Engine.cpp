@@ -13,12 +13,6 @@ namespace {
 Engine* currentEngine = nullptr;
 // Enabling a component may enable others in its onStart; a chain longer than this is a bug.
 constexpr int kMaxStartRounds = 64;
-
-bool handedForDestruction(const Node& node) {
-    for (const Node* n = &node; n; n = n->parent())
-        if (n->isDestroying()) return true;
-    return false;
-}
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(config) {
@@ -158,7 +152,7 @@ void Engine::runPendingStarts() {
             c->startQueued_ = false;
             // What goes at the end of this frame has no first frame (a page pushed and popped
             // at once never binds).
-            if (!c->live_ || c->started_ || handedForDestruction(*c->node_)) continue;
+            if (!c->live_ || c->started_ || c->node_->handedForDestruction()) continue;
             c->started_ = true;
             c->onStart();
         }
@@ -189,6 +183,9 @@ void Engine::destroy(Node& node, float delay) {
     if (node.destroying_) return;
     node.destroying_ = true;
     pendingDestroy_.emplace_back(&node);
+    // Gone for the physics at once: what is going must not push, trigger or stop a cast in the
+    // steps left before the end of the frame.
+    if (physics_) physics_->leave(node);
 }
 
 void Engine::destroyPending() {

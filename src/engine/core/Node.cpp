@@ -53,6 +53,12 @@ bool Node::activeInHierarchy() const {
     return scene_ != nullptr;
 }
 
+bool Node::handedForDestruction() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n->destroying_) return true;
+    return false;
+}
+
 void Node::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

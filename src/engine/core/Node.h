@@ -48,6 +48,8 @@ public:
     void setActive(bool active);
     // Destruction has been asked for; the node still exists until the end of the frame.
     bool isDestroying() const { return destroying_; }
+    // This node or one of its parents is being destroyed.
+    bool handedForDestruction() const;
 
     // Local transform, relative to the parent. Rotation as Euler angles in degrees, applied
     // about z, then x, then y.

@@ -79,6 +79,9 @@ void deliver(const WeakRef<Node>& node, Hook hook) {
     }
 }
 
+// Gone, or handed for destruction by a reaction earlier in the same step's reports.
+bool going(const Collider* c) { return !c || c->node().handedForDestruction(); }
+
 struct LayerFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         // The proxies carry the layer table, so pairs it rules out cost no lookups.
@@ -572,7 +575,7 @@ void PhysicsWorld::Impl::drop(ColliderEntry& e) {
 }
 
 void PhysicsWorld::addCollider(Collider& c) {
-    if (c.entry_) return;
+    if (c.entry_ || c.node().handedForDestruction()) return;
     auto entry = std::make_unique<ColliderEntry>();
     ColliderEntry& e = *entry;
     e.collider = &c;
@@ -605,6 +608,14 @@ void PhysicsWorld::removeCollider(Collider& c) {
     list.pop_back();
     // Another collider of the node may now carry the body.
     if (body && body->isLive()) rebuildNode(body->node());
+}
+
+void PhysicsWorld::leave(Node& node) {
+    // The last collider first, so that the body is not handed on to the colliders before it.
+    const auto& components = node.components();
+    for (auto it = components.rbegin(); it != components.rend(); ++it)
+        if (auto* c = dynamic_cast<Collider*>(it->get())) removeCollider(*c);
+    for (std::size_t i = 0; i < node.childCount(); ++i) leave(node.child(i));
 }
 
 void PhysicsWorld::forgetCollider(Collider& c) {
@@ -802,11 +813,11 @@ void PhysicsWorld::Impl::report() {
     for (const ContactEvent& ev : begun) {
         Collider* a = ev.a.get();
         Collider* b = ev.b.get();
-        if (!a || !b) continue;
+        if (going(a) || going(b)) continue;
         // Body 0 is pushed along the normal on body 1.
         const Contact forA{*a, *b, ev.point, ev.normalOnB};
         deliver(WeakRef<Node>(&a->node()), [&](Component& c) { c.onContactBegin(forA); });
-        if (!(a = ev.a.get()) || !(b = ev.b.get())) continue;
+        if (going(a = ev.a.get()) || going(b = ev.b.get())) continue;
         const Contact forB{*b, *a, ev.point, -ev.normalOnB};
         deliver(WeakRef<Node>(&b->node()), [&](Component& c) { c.onContactBegin(forB); });
     }
@@ -819,10 +830,10 @@ void PhysicsWorld::Impl::report() {
         for (int side = 0; side < 2; ++side) {
             Collider* self = (side == 0 ? ev.a : ev.b).get();
             Collider* other = (side == 0 ? ev.b : ev.a).get();
-            if (!self || !other) break;
+            if (going(self) || going(other)) break;
             const WeakRef<Collider> otherRef(other);
             deliver(WeakRef<Node>(&self->node()), [&](Component& c) {
-                if (Collider* o = otherRef.get()) send(c, *o);
+                if (Collider* o = otherRef.get(); !going(o)) send(c, *o);
             });
         }
     }

@@ -68,6 +68,9 @@ public:
     // The collider is being destroyed: its trigger pairs end without an exit.
     void forgetCollider(Collider& collider);
     void rebuildCollider(Collider& collider);
+    // The node has been handed for destruction: its colliders and those below it leave the
+    // world now, and none of them comes back.
+    void leave(Node& node);
     void rebuildNode(Node& node);
     void bodyChanged(RigidBody& body);
 

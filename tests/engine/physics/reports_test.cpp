@@ -1,5 +1,7 @@
 #include "support/PhysicsFixture.h"
 
+#include "engine/core/Engine.h"
+
 using engine::Node;
 using engine::RigidBody;
 using Strings = std::vector<std::string>;
@@ -185,6 +187,44 @@ TEST_F(Triggers, ABodyThatIsATriggerFallsThroughAndReportsTheGround) {
     frames(40);
     EXPECT_LT(rock.position().y, -1.0f);
     EXPECT_EQ(r.changes(), (Strings{"contact Ground", "enter Ground", "exit Ground"}));
+}
+
+class Destroying : public PhysicsFixture {};
+
+// What a game destroys (a car when the next island is built, a chicken that was eaten) stays in
+// the scene to the end of the frame, but is gone for the physics from the hand-over on.
+TEST_F(Destroying, AHandedOverNodeAndItsChildrenAreGoneForThePhysicsAtOnce) {
+    Node& gate = scene().createRoot("gate");
+    box("wall", {0.0f, 2.0f, 0.0f}, {1.0f, 4.0f, 4.0f}, false).setParent(&gate);
+    Node& zone = box("zone", {0.8f, 2.0f, 0.0f}, {0.5f, 4.0f, 4.0f});
+    Node& car = mover("car", {-1.4f, 2.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
+    ReportRecorder& carLog = recorder(car);
+    frames(1);
+    ASSERT_TRUE(physics().lineCast({-3.0f, 2.0f, 1.5f}, {3.0f, 2.0f, 1.5f}, ~0));
+
+    engine().destroy(gate);
+    engine().destroy(zone);
+    EXPECT_FALSE(physics().lineCast({-3.0f, 2.0f, 1.5f}, {3.0f, 2.0f, 1.5f}, ~0));
+    engine().frame(0.16f);  // eight steps, through the wall's place and into the zone's
+    EXPECT_TRUE(carLog.reports.empty()) << carLog.reports.front();
+    EXPECT_NEAR(car.position().x, 0.4f, 1e-3f);
+}
+
+TEST_F(Destroying, AReactionThatDestroysTheOtherSideHidesItFromTheRestOfTheStep) {
+    // Two cars reach one chicken in the same step; the first to eat it takes it.
+    struct Eater : engine::Component {
+        int* eaten = nullptr;
+        void onTriggerEnter(engine::Collider& other) override {
+            ++*eaten;
+            engine::Engine::current().destroy(other.node());
+        }
+    };
+    box("chicken", {0.0f, 2.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    int eaten = 0;
+    for (float x : {-1.5f, 1.5f})
+        mover(x < 0 ? "left" : "right", {x, 2.0f, 0.0f}, {-2.0f * x, 0.0f, 0.0f}).addComponent<Eater>().eaten = &eaten;
+    frames(30);
+    EXPECT_EQ(eaten, 1);
 }
 
 }  // namespace
