@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Utf8.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -177,5 +182,40 @@ TEST_F(MatchStart, AMissingBotMarkerLeavesOutThatCarOnly) {
     EXPECT_NE(GameController::instance().getPlayerCellById(6), nullptr);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"error------------------------------error"});
 }
+
+struct FairStartCase {
+    int mapIndex;
+    std::uint64_t seed;  // where the doors, rocks and trees stand
+};
+
+// A new player who does nothing: alone on the island (no computer cars), the car drives off
+// towards the centre by itself and must still be on land three seconds later.
+class FairStart : public MatchFixture, public ::testing::WithParamInterface<FairStartCase> {};
+
+TEST_P(FairStart, WithNoInputThePlayersCarIsStillOnTheIslandThreeSecondsIn) {
+    GameController& game = GameController::instance();
+    game.enemyCout = 0;
+    game.useMapIndex = GetParam().mapIndex;
+    engine::Random::seed(GetParam().seed);
+    enterMatchScene();
+    const glm::vec3 start = me()->node().position();
+    pressStart();
+    runUntilPlaying();
+    runSeconds(3.0f);
+    EXPECT_TRUE(me()->car.isAlive);
+    EXPECT_GT(me()->node().position().y, game.fallDefine);
+    EXPECT_GT(glm::distance(me()->node().position(), start), 1.0f) << "the car did not drive";
+}
+
+std::vector<FairStartCase> everyIslandWithThreeSeeds() {
+    std::vector<FairStartCase> cases;
+    for (int map = 0; map < static_cast<int>(GameData::mapInfo.size()); ++map)
+        for (std::uint64_t seed : {1u, 2u, 3u}) cases.push_back({map, seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Islands, FairStart, ::testing::ValuesIn(everyIslandWithThreeSeeds()), [](const auto& test) {
+    return "map" + std::to_string(test.param.mapIndex + 1) + "Seed" + std::to_string(test.param.seed);
+});
 
 }  // namespace

@@ -9,7 +9,8 @@ gives the same bytes. `--check` only reports whether the files on disk are up to
 
 Each island is a simple polygon in the x-z plane (top face at y = 0). Markers are placed by
 farthest-point sampling on a grid inside the outline, so they spread evenly; the tool refuses
-to write a map whose markers break the distances the game needs.
+to write a map whose markers break the distances the game needs, or whose centre is water or a
+start marker's first three seconds of driving towards the centre leave the land.
 """
 
 import json
@@ -31,6 +32,11 @@ EDGE_THICKNESS = 0.3
 PLATEAU_LIFT = 0.06     # drawn only; too low for a car to notice
 GROUND_HEIGHT = 0.35
 GROUND_TAPER = 0.97
+# Every car starts facing the centre and drives on by itself: a start is fair when the first
+# seconds of that drive, at the start speed (the match's originalSpeed), stay on land.
+START_SPEED = 1.5
+FAIR_START_SECONDS = 3.0
+DRIVE_INSET = 0.25      # the car's centre from the edge, all along that drive
 
 
 # ---------------------------------------------------------------- geometry
@@ -85,6 +91,24 @@ def is_simple(poly):
     return True
 
 
+def drive_towards_centre(start, distance, steps=90):
+    """Points of the straight drive from `start` towards the origin (along +x from the origin
+    itself), as far as `distance`: past the centre when it is nearer than that."""
+    d = math.hypot(*start)
+    u = (-start[0] / d, -start[1] / d) if d > 1e-9 else (1.0, 0.0)
+    return [(start[0] + u[0] * distance * k / steps, start[1] + u[1] * distance * k / steps, distance * k / steps)
+            for k in range(steps + 1)]
+
+
+def unfair_start(poly, start):
+    """How far the drive from `start` gets before it comes nearer the edge than DRIVE_INSET or
+    leaves the land, or None when the whole fair-start drive stays on land."""
+    for x, z, travelled in drive_towards_centre(start, START_SPEED * FAIR_START_SECONDS):
+        if not inside(poly, (x, z)) or edge_dist(poly, (x, z)) < DRIVE_INSET:
+            return travelled
+    return None
+
+
 def polar(fn, n):
     return [(fn(t) * math.cos(t), fn(t) * math.sin(t)) for t in (2 * math.pi * k / n for k in range(n))]
 
@@ -119,24 +143,6 @@ def fillet(poly, radius, steps=5):
 def _unit(v):
     L = math.hypot(v[0], v[1])
     return (v[0] / L, v[1] / L)
-
-
-def sweep_band(radius, start, end, half_width, steps=40, cap_steps=8):
-    """A band along an arc of `radius` from angle `start` to `end` > start (radians),
-    `half_width(s)` wide at s in 0..1, with round ends: the C-ring and the crescent."""
-    def at(t, radial, tangent):
-        rad = (math.cos(t), math.sin(t))
-        tan = (-math.sin(t), math.cos(t))
-        return (radius * rad[0] + radial * rad[0] + tangent * tan[0], radius * rad[1] + radial * rad[1] + tangent * tan[1])
-
-    ts = [start + (end - start) * k / steps for k in range(steps + 1)]
-    ws = [half_width(k / steps) for k in range(steps + 1)]
-    outer = [at(t, w, 0) for t, w in zip(ts, ws)]
-    inner = [at(t, -w, 0) for t, w in zip(ts, ws)]
-    phis = [math.pi * k / cap_steps for k in range(1, cap_steps)]
-    end_cap = [at(end, ws[-1] * math.cos(f), ws[-1] * math.sin(f)) for f in phis]
-    start_cap = [at(start, -ws[0] * math.cos(f), -ws[0] * math.sin(f)) for f in phis]
-    return outer + end_cap + list(reversed(inner)) + start_cap
 
 
 def smooth_min(a, b, k):
@@ -242,12 +248,17 @@ def convex_pieces(poly, most=8):
         if len(piece) <= most:
             out.append(piece)
             return
-        # The shortest cut between corners half way round from each other.
+        # The shortest cut between corners half way round from each other, of those that leave
+        # both halves some area: a cut along corners in a row would leave a piece that is a line.
         n = len(piece)
-        i = min(range(n), key=lambda k: math.dist(poly[piece[k]], poly[piece[(k + n // 2) % n]]))
-        j = (i + n // 2) % n
-        first = [piece[(i + k) % n] for k in range((j - i) % n + 1)]
-        second = [piece[(j + k) % n] for k in range((i - j) % n + 1)]
+
+        def halves(i):
+            j = (i + n // 2) % n
+            return [piece[(i + k) % n] for k in range((j - i) % n + 1)], [piece[(j + k) % n] for k in range((i - j) % n + 1)]
+
+        cuts = [i for i in range(n) if min(polygon_area(poly, h) for h in halves(i)) > 1e-6]
+        i = min(cuts, key=lambda k: math.dist(poly[piece[k]], poly[piece[(k + n // 2) % n]]))
+        first, second = halves(i)
         halve(first)
         halve(second)
 
@@ -273,11 +284,12 @@ def shape_oval():
             for t in (2 * math.pi * k / 56 for k in range(56))]
 
 
-def shape_ring():
-    gap = math.radians(62)
-    # The gap faces the camera (-z).
-    mid = -math.pi / 2
-    return sweep_band(6.3, mid + gap / 2, mid + 2 * math.pi - gap / 2, lambda s: 2.3, steps=48)
+def shape_gear():
+    # Eight broad teeth round a solid middle: every ray from the centre stays on land.
+    def r(t):
+        tooth = math.tanh(2.2 * math.sin(8 * t + 0.4)) / math.tanh(2.2)
+        return 7.3 + 0.85 * tooth
+    return polar(r, 96)
 
 
 def shape_bays():
@@ -309,11 +321,14 @@ def shape_cross():
     return fillet(corners, radii, steps=5)
 
 
-def shape_crescent():
-    # Thick at the back left, tapering to two horns that hold a bay open to the right.
-    span = math.radians(118)
-    pts = sweep_band(6.9, math.pi - span, math.pi + span, lambda s: 0.9 + 2.2 * math.sin(math.pi * s) ** 1.2, steps=48)
-    return [(x + 2.4, z) for x, z in pts]
+def shape_bean():
+    # A long bean whose hollow side faces the camera; its middle is land, so a car starting in
+    # either end drives across land towards the centre.
+    def r(t):
+        from_front = (t + math.pi / 2 + math.pi) % (2 * math.pi) - math.pi
+        hollow = 2.2 * math.exp(-(from_front / 0.55) ** 2)
+        return 9.4 * 5.9 / math.hypot(5.9 * math.cos(t), 9.4 * math.sin(t)) - hollow
+    return polar(r, 80)
 
 
 def hexagon(r, turn):
@@ -360,12 +375,12 @@ class Map:
 MAPS = [
     Map("round", shape_round, (0.36, 0.72, 0.30), 9),
     Map("oval", shape_oval, (0.42, 0.74, 0.28), 10, zones=[("IceZone", 4.6, 0.3)]),
-    Map("C-ring", shape_ring, (0.30, 0.66, 0.34), 8, taper=0.85),
+    Map("gear", shape_gear, (0.30, 0.66, 0.34), 9),
     Map("bays", shape_bays, (0.40, 0.70, 0.24), 8, zones=[("FogZone", -3.2, 3.6)]),
     Map("two lobes", shape_lobes, (0.34, 0.70, 0.38), 8, zones=[("IceZone", -5.2, 0.6), ("FogZone", 5.3, -0.4)]),
     Map("flower", shape_flower, (0.46, 0.74, 0.30), 10),
     Map("cross", shape_cross, (0.33, 0.64, 0.28), 8),
-    Map("crescent", shape_crescent, (0.44, 0.68, 0.26), 6, items=8, taper=0.85),
+    Map("bean", shape_bean, (0.44, 0.68, 0.26), 8, taper=0.6),
     Map("terraces", shape_terraces, (0.38, 0.66, 0.30), 10, zones=[("FogZone", 4.8, 2.2), ("IceZone", -4.8, -2.2)],
         plateau=terrace_plateau),
     Map("rounded triangle", shape_triangle, (0.48, 0.70, 0.32), 8),
@@ -458,6 +473,12 @@ def check_markers(name, poly, starts, land, pos, zones):
                 fail(f"item places {a} and {b} overlap")
     if len(land) == 1:
         fail("exactly one landscape marker leaves no second door place")
+    if not inside(poly, (0.0, 0.0)):
+        fail("the centre, which every car starts facing, is water")
+    for k, start in enumerate(starts):
+        leaves = unfair_start(poly, start)
+        if leaves is not None:
+            fail(f"start marker {k} at {start} drives off the land {leaves:.1f} from its start")
     for _, x, z in zones:
         for dx in (-1.5, 0, 1.5):
             for dz in (-1.5, 0, 1.5):
