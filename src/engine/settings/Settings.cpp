@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,9 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
+
+// Each save's temporary file is the settings file's name, this and six letters of its own.
+constexpr const char* kTempMark = ".tmp-";
 
 // The store holds a few keys; a file this large is not ours.
 constexpr off_t kMaxFileBytes = 1 << 20;
@@ -78,11 +82,17 @@ FileText readFile(const std::filesystem::path& path) {
     return file;
 }
 
-// The exact text of each member's value in a JSON object that has parsed already, so that what
-// the store cannot mean goes back to the file as it came (1e400 would come back as null, and a
-// 30-digit integer rounded, from the parsed value).
-std::map<std::string, std::string, std::less<>> memberTexts(std::string_view text) {
-    std::map<std::string, std::string, std::less<>> out;
+// The members of a JSON object as they stand in its text: each key's text (a JSON string) and
+// its value's exact text, so that what the store cannot mean goes back to the file as it came
+// (1e400 would come back as null, and a 30-digit integer rounded, from the parsed value), and so
+// that an object one of whose values the parser refuses still gives its other keys.
+struct MemberTexts {
+    std::vector<std::pair<std::string, std::string>> members;
+    bool whole = false;  // the text is one object, closed, with nothing after it
+};
+
+MemberTexts scanMembers(std::string_view text) {
+    MemberTexts out;
     std::size_t i = 0;
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     auto skipSpace = [&] {
@@ -98,13 +108,14 @@ std::map<std::string, std::string, std::less<>> memberTexts(std::string_view tex
     ++i;
     for (;;) {
         skipSpace();
-        if (i >= text.size() || text[i] != '"') break;
+        if (i < text.size() && text[i] == '}' && out.members.empty()) break;
+        if (i >= text.size() || text[i] != '"') return out;
         const std::size_t keyStart = i;
         skipString();
-        if (i > text.size()) break;
-        const json key = json::parse(text.substr(keyStart, i - keyStart), nullptr, false);
+        if (i > text.size()) return out;
+        const std::string_view key = text.substr(keyStart, i - keyStart);
         skipSpace();
-        if (i >= text.size() || text[i] != ':' || !key.is_string()) break;
+        if (i >= text.size() || text[i] != ':') return out;
         ++i;
         skipSpace();
         const std::size_t valueStart = i;
@@ -120,21 +131,38 @@ std::map<std::string, std::string, std::less<>> memberTexts(std::string_view tex
             if (c == '[' || c == '{') ++depth;
             else if ((c == ']' || c == '}') && --depth == 0) break;
         }
-        out[key.get<std::string>()] = std::string(text.substr(valueStart, std::min(i, text.size()) - valueStart));
+        if (i > text.size()) return out;
+        out.members.emplace_back(key, text.substr(valueStart, i - valueStart));
         skipSpace();
-        if (i < text.size() && text[i] == ',') ++i;
+        if (i < text.size() && text[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < text.size() && text[i] == '}') break;
+        return out;
     }
+    ++i;
+    skipSpace();
+    out.whole = i == text.size();
+    return out;
+}
+
+std::optional<std::string> keyOf(const std::string& keyText) {
+    const ParsedJson key = parseJson(keyText);
+    if (!key.value.is_string()) return std::nullopt;
+    return key.value.get<std::string>();
+}
+
+std::map<std::string, std::string, std::less<>> memberTexts(std::string_view text) {
+    std::map<std::string, std::string, std::less<>> out;
+    for (const auto& [keyText, valueText] : scanMembers(text).members)
+        if (const std::optional<std::string> key = keyOf(keyText)) out[*key] = valueText;
     return out;
 }
 
 std::string jsonText(const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); }
 
-bool writeWholeFile(const std::filesystem::path& path, const std::string& text, int& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
+bool writeAll(int fd, const std::string& text, int& error) {
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -142,7 +170,6 @@ bool writeWholeFile(const std::filesystem::path& path, const std::string& text, 
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = errno;
-            ::close(fd);
             return false;
         }
         data += n;
@@ -150,14 +177,31 @@ bool writeWholeFile(const std::filesystem::path& path, const std::string& text, 
     }
     if (::fsync(fd) != 0) {
         error = errno;
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = errno;
         return false;
     }
     return true;
+}
+
+// A temporary file of this save's own beside `file`, written whole and synced; its name, or
+// nothing with the error.
+std::optional<std::filesystem::path> writeTemp(const std::filesystem::path& file, const std::string& text, int& error) {
+    std::string name = file.string() + kTempMark + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    bool written = ::fchmod(fd, 0644) == 0 || (error = errno, false);
+    written = written && writeAll(fd, text, error);
+    if (::close(fd) != 0 && written) {
+        error = errno;
+        written = false;
+    }
+    if (!written) {
+        ::unlink(name.c_str());
+        return std::nullopt;
+    }
+    return std::filesystem::path(name);
 }
 
 // The rename is only durable once the folder that holds the name is on the disk too.
@@ -204,7 +248,10 @@ std::optional<std::string> Settings::unusableDataDir(const std::filesystem::path
     return std::nullopt;
 }
 
+Settings::~Settings() { releaseFolder(); }
+
 void Settings::reset() {
+    releaseFolder();
     values_.clear();
     file_.reset();
     dirty_ = false;
@@ -218,6 +265,7 @@ void Settings::reset() {
 void Settings::open(std::filesystem::path file) {
     reset();
     file_ = file;
+    holdFolder(file.parent_path());
     const FileText read = readFile(file);
     if (read.state == FileText::State::Missing) return;
     if (read.state == FileText::State::Unreadable) {
@@ -228,24 +276,63 @@ void Settings::open(std::filesystem::path file) {
     }
 
     const ParsedJson parsed = read.tooLarge ? ParsedJson{} : parseJson(read.text);
-    if (!parsed.value.is_object()) {
-        const std::filesystem::path aside = file.string() + ".corrupt";
-        std::error_code ec;
-        std::filesystem::rename(file, aside, ec);
-        if (ec) {
-            heldBack_ = true;
-            log::error(file.string() + ": the settings file is corrupt and cannot be kept aside (" + ec.message() +
-                       "); using defaults for this run, and it is not saved over");
-        } else {
-            log::error(file.string() + ": the settings file is corrupt; kept as " + aside.string() +
-                       ", using defaults");
-        }
+    if (parsed.value.is_object()) {
+        takeValues(parsed.value, memberTexts(read.text));
         return;
     }
+    // One value the parser refuses costs that key, not the rank and every other choice.
+    std::vector<std::string> unreadable;
+    if (!read.tooLarge) {
+        const MemberTexts members = scanMembers(read.text);
+        if (members.whole) {
+            json readable = json::object();
+            std::map<std::string, std::string, std::less<>> texts;
+            for (const auto& [keyText, valueText] : members.members) {
+                const std::optional<std::string> key = keyOf(keyText);
+                // In a list, so that it nests as deep as it would in the file it goes back to.
+                const ParsedJson value = parseJson("[" + valueText + "]");
+                if (key && value.value.is_array() && value.value.size() == 1) {
+                    readable[*key] = value.value[0];
+                    texts[*key] = valueText;
+                } else {
+                    unreadable.push_back(key ? "'" + *key + "'" : "a key");
+                }
+            }
+            takeValues(readable, texts);
+        }
+    }
+    keepAside(unreadable);
+}
 
-    const auto texts = memberTexts(read.text);
+void Settings::keepAside(const std::vector<std::string>& unreadable) {
+    std::string what = "the settings file is corrupt";
+    std::string kept = "using defaults";
+    if (!unreadable.empty()) {
+        what = "the value of " + unreadable.front() +
+               (unreadable.size() > 1 ? " and " + std::to_string(unreadable.size() - 1) + " more keys" : "") +
+               " cannot be read";
+        kept = "using the other keys";
+    }
+    // The file is another game's while it holds the folder.
+    if (heldBack_) {
+        log::error(file_->string() + ": " + what + "; " + kept + " for this run");
+        return;
+    }
+    const std::filesystem::path aside = file_->string() + ".corrupt";
+    std::error_code ec;
+    std::filesystem::rename(*file_, aside, ec);
+    if (ec) {
+        heldBack_ = true;
+        log::error(file_->string() + ": " + what + ", and the file cannot be kept aside (" + ec.message() + "); " +
+                   kept + " for this run, and it is not saved over");
+    } else {
+        log::error(file_->string() + ": " + what + "; kept as " + aside.string() + ", " + kept);
+    }
+}
+
+void Settings::takeValues(const nlohmann::json& object, const std::map<std::string, std::string, std::less<>>& texts) {
     std::vector<std::string> foreign;
-    for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
         const json& v = *it;
         if (v.is_number_integer()) {
             const bool fits = v.is_number_unsigned()
@@ -265,7 +352,7 @@ void Settings::open(std::filesystem::path file) {
     }
     if (foreign.empty()) return;
     constexpr std::size_t kNamed = 5;
-    std::string line = file.string() + ": ";
+    std::string line = file_->string() + ": ";
     for (std::size_t i = 0; i < std::min(foreign.size(), kNamed); ++i) line += (i ? ", " : "") + foreign[i];
     if (foreign.size() > kNamed) line += " and " + std::to_string(foreign.size() - kNamed) + " more keys";
     line += foreign.size() == 1
@@ -274,7 +361,55 @@ void Settings::open(std::filesystem::path file) {
     log::error(line);
 }
 
+// Two games saving into one folder lose each other's choices: the first holds the folder's lock
+// for its run, and a second is told and saves nothing. The lock goes with the process, however
+// it ends.
+void Settings::holdFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    // A folder that cannot be made or opened holds no settings either; saving will say so.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        folderLock_ = fd;
+        clearLeftoverTemps();
+        return;
+    }
+    const int error = errno;
+    ::close(fd);
+    // A file system without locks is used as before.
+    if (error != EWOULDBLOCK) return;
+    heldBack_ = true;
+    log::error(dir.string() + ": another game is using this folder; this one keeps its settings in memory");
+}
+
+void Settings::releaseFolder() {
+    if (folderLock_ >= 0) ::close(folderLock_);
+    folderLock_ = -1;
+}
+
+// A save killed halfway leaves its temporary file; no one else writes here while the lock is ours.
+void Settings::clearLeftoverTemps() const {
+    const std::string prefix = file_->filename().string() + kTempMark;
+    const std::string oldTemp = file_->filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(file_->parent_path().empty() ? "." : file_->parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.rfind(prefix, 0) == 0 || name == oldTemp) && entry.is_regular_file(ec))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 bool Settings::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+Settings::Holds Settings::holds(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return Holds::Nothing;
+    if (std::holds_alternative<int>(it->second)) return Holds::Int;
+    return std::holds_alternative<std::string>(it->second) ? Holds::Text : Holds::Foreign;
+}
 
 int Settings::getInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
@@ -292,26 +427,27 @@ std::string Settings::getString(std::string_view key, std::string defaultValue) 
 
 void Settings::setInt(std::string_view key, int value) {
     values_[std::string(key)] = value;
-    markDirty();
+    markDirty(key);
 }
 
 void Settings::setString(std::string_view key, std::string value) {
     values_[std::string(key)] = std::move(value);
-    markDirty();
+    markDirty(key);
 }
 
 void Settings::deleteKey(std::string_view key) {
     if (auto it = values_.find(key); it != values_.end()) {
         values_.erase(it);
-        markDirty();
+        markDirty(key);
     }
 }
 
-void Settings::markDirty() {
+void Settings::markDirty(std::string_view key) {
     const Clock::time_point now = now_();
     if (!dirty_) firstUnsavedWrite_ = now;
     if (failures_ > 0 && !changeSinceFailure_) changeSinceFailure_ = now;
     dirty_ = true;
+    if (file_ && !heldBack_ && savedAtOnce_.find(key) != savedAtOnce_.end()) save();
 }
 
 bool Settings::save() {
@@ -356,16 +492,12 @@ std::optional<std::string> Settings::write(const std::string& text) {
     if (folder.empty()) folder = ".";
     std::filesystem::create_directories(folder, ec);
     if (ec) return "cannot make the folder " + folder.string() + " (" + ec.message() + ")";
-    const std::filesystem::path temp = file_->string() + ".tmp";
     int error = 0;
-    // Only a file of our own is cleared away, never a folder that stands in the way.
-    if (!writeWholeFile(temp, text, error)) {
-        ::unlink(temp.c_str());
-        return "cannot write " + temp.string() + " (" + errorText(error) + ")";
-    }
-    std::filesystem::rename(temp, *file_, ec);
+    const std::optional<std::filesystem::path> temp = writeTemp(*file_, text, error);
+    if (!temp) return "cannot write a temporary file beside it (" + errorText(error) + ")";
+    std::filesystem::rename(*temp, *file_, ec);
     if (ec) {
-        ::unlink(temp.c_str());
+        ::unlink(temp->c_str());
         return "cannot replace the settings file (" + ec.message() + ")";
     }
     // The new file is in place; only its surviving a power loss is in doubt, which is told once.

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +49,22 @@ protected:
         return s.str();
     }
     void write(const std::string& text) { std::ofstream(file) << text; }
+    // A save as a full disk makes it: no write reaches beyond a few bytes.
+    bool saveOnAFullDisk() {
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit tiny = before;
+        tiny.rlim_cur = 4;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        const bool saved = settings.save();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        return saved;
+    }
+    static std::string dataFile(const std::string& name) {
+        return read(fs::path(BUMPER_TEST_DATA_DIR) / "settings" / name);
+    }
     // Runs a check as a user whom permissions stop (root they do not); whether it held.
     static bool asOrdinaryUser(const std::function<bool()>& check) {
         if (::geteuid() != 0) return check();
@@ -105,11 +126,9 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFileWhole) {
     ASSERT_TRUE(settings.save());
     const std::string before = read(file);
 
-    // A folder where the temporary file would go makes the write fail, as a full disk would.
-    fs::create_directories(file.string() + ".tmp");
     settings.setInt("PLAYER_LEVEL", 4);
     engine::LogCapture log;
-    EXPECT_FALSE(settings.save());
+    EXPECT_FALSE(saveOnAFullDisk());
     EXPECT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(read(file), before);
     EXPECT_TRUE(settings.hasUnsavedChanges()) << "the change is kept for the next attempt";
@@ -339,10 +358,8 @@ TEST_F(FailingSaveTest, EachKindOfFailureIsToldOnce) {
     settings.open(file);
     settings.setInt("music", 1);
     engine::LogCapture log;
-    fs::create_directories(file.string() + ".tmp");  // the temporary file cannot be written
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(settings.save());
-    fs::remove(file.string() + ".tmp");
-    fs::create_directories(file / "inside");  // the file cannot be replaced
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(saveOnAFullDisk());  // the temporary file cannot be written
+    fs::create_directories(file / "inside");                      // the file cannot be replaced
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(settings.save());
     EXPECT_EQ(log.errors().size(), 2u);
     EXPECT_EQ(told, 1);
@@ -407,6 +424,162 @@ TEST_F(SettingsTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
         last = counter;
         ASSERT_FALSE(fs::exists(stored.string() + ".corrupt"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One value the parser refuses costs that key only: the file is kept aside once, as a corrupt one
+// is, and the other keys are used and saved again.
+struct UnreadableValueCase {
+    const char* name;
+    const char* file;
+    const char* lostKey;
+};
+
+class UnreadableValueTest : public SettingsTest, public ::testing::WithParamInterface<UnreadableValueCase> {};
+
+TEST_P(UnreadableValueTest, CostsThatKeyOnly) {
+    const UnreadableValueCase& c = GetParam();
+    const std::string text = dataFile(c.file);
+    write(text);
+    engine::LogCapture log;
+    settings.open(file);
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{file.string() + ": the value of '" + c.lostKey + "' cannot be read; kept as " +
+                                       file.string() + ".corrupt, using the other keys"});
+    EXPECT_FALSE(settings.hasKey(c.lostKey));
+    EXPECT_EQ(settings.getInt("PLAYER_LEVEL", 1), 12);
+    EXPECT_EQ(settings.getInt("IsShake", 1), 0);
+    EXPECT_EQ(settings.hasKey("PlayerName"), std::string_view(c.lostKey) != "PlayerName");
+    EXPECT_EQ(read(file.string() + ".corrupt"), text);
+
+    settings.setInt("music", 1);
+    ASSERT_TRUE(settings.save());
+    settings.open(file);
+    EXPECT_EQ(settings.getInt("PLAYER_LEVEL", 1), 12) << "the next save keeps the other keys";
+    EXPECT_EQ(settings.getInt("music"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableValueTest,
+                         ::testing::Values(UnreadableValueCase{"a number beyond a double", "number-beyond-double.json",
+                                                               "PlayerSkin"},
+                                           UnreadableValueCase{"text not utf8", "text-not-utf8.json", "PlayerName"},
+                                           UnreadableValueCase{"a nul in a text", "nul-in-text.json", "PlayerName"}),
+                         NameOfCase());
+
+TEST_F(SettingsTest, ASecondStoreOnTheFolderReadsItButSavesNothing) {
+    write(R"({"PLAYER_LEVEL": 12})");
+    settings.open(file);
+    {
+        Settings second;
+        engine::LogCapture log;
+        second.open(file);
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{dir.string() + ": another game is using this folder; this one keeps its "
+                                                          "settings in memory"});
+        EXPECT_EQ(second.getInt("PLAYER_LEVEL"), 12) << "it plays with the player's choices";
+        second.setInt("PLAYER_LEVEL", 13);
+        EXPECT_FALSE(second.save());
+        second.flush();
+        EXPECT_TRUE(second.cannotSave());
+    }
+    EXPECT_EQ(read(file), R"({"PLAYER_LEVEL": 12})") << "the second saved nothing";
+    settings.setInt("PlayerSkin", 2);
+    EXPECT_TRUE(settings.save()) << "the first saves as before";
+
+    settings.reset();
+    Settings next;
+    next.open(file);
+    next.setInt("PLAYER_LEVEL", 14);
+    EXPECT_TRUE(next.save()) << "the folder is free again once the first is done";
+}
+
+TEST_F(SettingsTest, TemporaryFilesOfSavesKilledHalfwayAreCleared) {
+    std::ofstream(file.string() + ".tmp-a1b2c3") << "{\"half";
+    std::ofstream(file.string() + ".tmp") << "{";
+    std::ofstream(dir / "notes.tmp-x") << "not ours";
+    settings.open(file);
+    settings.setInt("PlayerSkin", 2);
+    ASSERT_TRUE(settings.save());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{Settings::kFileName, "notes.tmp-x"}));
+}
+
+// Two games on one folder, saving as fast as they can and killed at random moments, while this
+// process reads the file: every read finds it whole, and every save a game was told succeeded
+// is there or overwritten by a later one.
+TEST_F(SettingsTest, TwoGamesOnOneFolderKeepEveryAcknowledgedSave) {
+    const fs::path folder = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") / dir.filename() : dir;
+    fs::create_directories(folder);
+    const fs::path stored = folder / Settings::kFileName;
+    auto nameFor = [](int counter) { return std::to_string(counter) + std::string(9000, 'n'); };
+    settings.open(stored);
+    settings.setInt("counter", 0);
+    settings.setString("name", nameFor(0));
+    ASSERT_TRUE(settings.save());
+    settings.reset();
+
+    auto checkWhole = [&](int round) {
+        const nlohmann::json onDisk = nlohmann::json::parse(read(stored), nullptr, false);
+        if (!onDisk.is_object() || !onDisk["counter"].is_number_integer()) {
+            ADD_FAILURE() << "round " << round << ": the file is not whole";
+            return -1;
+        }
+        const int counter = onDisk["counter"].get<int>();
+        EXPECT_EQ(onDisk["name"], nameFor(counter)) << "round " << round << ": both keys from one save";
+        return counter;
+    };
+
+    std::mt19937 random(11);
+    int acknowledged = 0;
+    for (int round = 0; round < 40 && !HasFailure(); ++round) {
+        struct Game {
+            pid_t pid;
+            int acks;
+        } games[2];
+        for (Game& game : games) {
+            int opened[2], acks[2];
+            ASSERT_EQ(::pipe(opened), 0);
+            ASSERT_EQ(::pipe(acks), 0);
+            game.pid = ::fork();
+            ASSERT_GE(game.pid, 0);
+            if (game.pid == 0) {
+                ::alarm(30);  // never outlives a test that went away
+                Settings s;
+                s.open(stored);
+                [[maybe_unused]] ssize_t n = ::write(opened[1], "o", 1);
+                for (int counter = s.getInt("counter") + 1;; ++counter) {
+                    s.setInt("counter", counter);
+                    s.setString("name", nameFor(counter));
+                    if (s.save()) n = ::write(acks[1], &counter, sizeof counter);
+                }
+            }
+            ::close(opened[1]);
+            ::close(acks[1]);
+            char byte = 0;
+            ASSERT_EQ(::read(opened[0], &byte, 1), 1) << "the game opened its store";
+            ::close(opened[0]);
+            game.acks = acks[0];
+        }
+        for (Game& game : games) {
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random));
+            while (std::chrono::steady_clock::now() < until) checkWhole(round);
+            ::kill(game.pid, SIGKILL);
+            int status = 0;
+            ::waitpid(game.pid, &status, 0);
+            for (int counter = 0; ::read(game.acks, &counter, sizeof counter) == sizeof counter;)
+                acknowledged = std::max(acknowledged, counter);
+            ::close(game.acks);
+        }
+        EXPECT_GE(checkWhole(round), acknowledged) << "round " << round << ": an acknowledged save was lost";
+        EXPECT_FALSE(fs::exists(stored.string() + ".corrupt"));
+    }
+    EXPECT_GT(acknowledged, 0) << "the games saved";
+    fs::remove_all(folder);
 }
 
 }  // namespace
