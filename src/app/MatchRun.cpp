@@ -69,8 +69,9 @@ engine::RecordingHeader headerFromStore(std::uint64_t seed, glm::vec2 screen) {
     header.screenSize = screen;
     for (const StoredKey& key : storedKeys::kRunChoices) {
         if (!store.hasKey(key.name)) continue;
+        // What the run uses: a value out of range is recorded as the default the game takes.
         if (key.kind == StoredKey::Kind::Text) header.settings[std::string(key.name)] = store.getString(key.name);
-        else header.settings[std::string(key.name)] = store.getInt(key.name);
+        else header.settings[std::string(key.name)] = checkStored(store, key).value;
     }
     return header;
 }

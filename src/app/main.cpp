@@ -253,6 +253,13 @@ int main(int argc, char** argv) {
     engine.assets().texts().setLanguage(chosenLanguage(options, languageSource));
     const std::filesystem::path dataDir =
         options.dataDir ? std::filesystem::path(*options.dataDir) : engine::Settings::defaultDataDir();
+    // The folder from the environment is checked as --data-dir is, where the run keeps its settings.
+    const bool storeInMemory = options.run.replay || (options.run.matches && !options.dataDir);
+    if (!options.dataDir && !storeInMemory)
+        if (const auto problem = engine::Settings::unusableDataDir(dataDir))
+            return std::fprintf(stderr, "the data folder '%s': %s (--data-dir names another)\n", dataDir.c_str(),
+                                problem->c_str()),
+                   2;
     engine.settings().open(dataDir / engine::Settings::kFileName);
 
     MatchRun matchRun(options.run);

@@ -11,27 +11,18 @@
 #include "match/StoredKeys.h"
 
 namespace {
-constexpr std::string_view kMusicKey = storedKeys::kMusic.name;
 constexpr int kOn = 0;
 constexpr int kOff = 1;
 }  // namespace
 
 void audio2::musicBtn() {
-    engine::Settings& settings = engine::Engine::current().settings();
-    const int stored = settings.getInt(kMusicKey, kOn);
-    if (stored != kOn && stored != kOff) return;
-    const bool on = stored == kOff;
-    // Not saved here: the store writes it by itself within a second and when the app goes to
-    // the background.
-    settings.setInt(kMusicKey, on ? kOn : kOff);
+    const bool on = readStored(storedKeys::kMusic) == kOff;
+    // Not saved here: the store saves that key with each write (StoredKeys.h).
+    engine::Engine::current().settings().setInt(storedKeys::kMusic.name, on ? kOn : kOff);
     show(on);
 }
 
-void audio2::music() {
-    const int stored = engine::Engine::current().settings().getInt(kMusicKey, kOn);
-    if (stored == kOn) show(true);
-    else if (stored == kOff) show(false);
-}
+void audio2::music() { show(readStored(storedKeys::kMusic) == kOn); }
 
 void audio2::show(bool on) {
     if (auto* source = node().getComponent<engine::AudioSource>()) source->setVolume(on ? 1.0f : 0.0f);
@@ -46,7 +37,11 @@ void audio2::reflect(engine::Fields& f) {
     f.field("OpenImg", OpenImg);
 }
 
-void audio2::onStart() { music(); }
+void audio2::onStart() {
+    // The click writes the choice without a save; the store saves it with the write.
+    saveChoicesAtOnce(engine::Engine::current().settings());
+    music();
+}
 
 BUMPER_COMPONENT(audio2)
 BUMPER_CLICK_OPERATION(audio2, musicBtn)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+namespace engine {
+class Settings;
+}
 
 // A key of the player's settings store that the game reads: what it holds, and for a whole
 // number its range and the value the game uses when the key is absent or out of range.
@@ -12,6 +17,9 @@ struct StoredKey {
     int lowest = 0;
     int highest = 0;
     int defaultValue = 0;
+    // Written to the disk with each write, so that a kill right after the click keeps it (the
+    // choices whose writes are not followed by a save of their own).
+    bool savedAtOnce = false;
 };
 
 // Every key the game stores, by one name each.
@@ -19,9 +27,9 @@ namespace storedKeys {
 
 inline constexpr StoredKey kPlayerLevel{"PLAYER_LEVEL", StoredKey::Kind::Whole, 1, 35, 1};
 inline constexpr StoredKey kPlayerName{"PlayerName", StoredKey::Kind::Text};
-inline constexpr StoredKey kPlayerSkin{"PlayerSkin", StoredKey::Kind::Whole, 1, 7, 1};
+inline constexpr StoredKey kPlayerSkin{"PlayerSkin", StoredKey::Kind::Whole, 1, 7, 1, true};
 inline constexpr StoredKey kIsShake{"IsShake", StoredKey::Kind::Whole, 0, 1, 1};
-inline constexpr StoredKey kMusic{"music", StoredKey::Kind::Whole, 0, 1, 0};  // 0 on, 1 off
+inline constexpr StoredKey kMusic{"music", StoredKey::Kind::Whole, 0, 1, 0, true};  // 0 on, 1 off
 
 inline constexpr StoredKey kAll[] = {kPlayerLevel, kPlayerName, kPlayerSkin, kIsShake, kMusic};
 
@@ -31,3 +39,14 @@ inline constexpr StoredKey kAll[] = {kPlayerLevel, kPlayerName, kPlayerSkin, kIs
 inline constexpr StoredKey kRunChoices[] = {kPlayerSkin, kIsShake, kPlayerLevel, kPlayerName};
 
 }  // namespace storedKeys
+
+// A whole-number key as the game uses it: absent, holding a text or out of range, its default.
+struct StoredWhole {
+    int value;
+    std::string problem;  // why the default is used, for a line; empty when the value is
+};
+StoredWhole checkStored(const engine::Settings& store, const StoredKey& key);
+// From the run's store; a value it cannot use is told in one line naming the file.
+int readStored(const StoredKey& key);
+// Tells the store which keys to save with each write.
+void saveChoicesAtOnce(engine::Settings& store);

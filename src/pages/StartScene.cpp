@@ -10,10 +10,11 @@
 void StartScene::onStart() {
     const engine::Settings& settings = engine::Engine::current().settings();
     const std::string playerName = settings.getString(storedKeys::kPlayerName.name, "");
-    const int playerSkin = settings.getInt(storedKeys::kPlayerSkin.name, storedKeys::kPlayerSkin.defaultValue);
+    // A value outside the key's range (an edited or foreign file) reads as its default.
+    const int playerSkin = readStored(storedKeys::kPlayerSkin);
     // The store switches vibration on where the key was never written, unlike the match-wide
     // default.
-    const int isShake = settings.getInt(storedKeys::kIsShake.name, storedKeys::kIsShake.defaultValue);
+    const int isShake = readStored(storedKeys::kIsShake);
 
     GameController& game = GameController::instance();
     game.isShake = isShake;

@@ -1,5 +1,4 @@
 #include "scene/PreScene.h"
-#include "match/StoredKeys.h"
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
@@ -10,6 +9,7 @@
 #include "match/GameController.h"
 #include "match/GameData.h"
 #include "match/GameEvent.h"
+#include "match/StoredKeys.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -56,6 +56,8 @@ void PreScene::onDisable() {
 }
 
 void PreScene::onStart() {
+    // The skin buttons write their choice without a save; the store saves it with the write.
+    saveChoicesAtOnce(engine::Engine::current().settings());
     startClick_.bind(startBtn, [this] { StartGame(); });
     leftClick_.bind(LeftBtn, [this] { OnLeftBtnClicked(); });
     rightClick_.bind(RightBtn, [this] { OnRightBtnClicked(); });

@@ -45,8 +45,7 @@ void PreScene::refreshPreScenePage() {
     refrehShake();
 }
 
-// The skin choice is not saved here: the store writes it by itself within a second, and when
-// the app goes to the background.
+// The skin choice is not saved here: the store saves that key with each write (StoredKeys.h).
 void PreScene::OnLeftBtnClicked() {
     int& skin = GameController::instance().mainPlayerSkin;
     skin -= 1;

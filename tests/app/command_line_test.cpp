@@ -238,4 +238,28 @@ TEST_F(CommandLine, ADataFolderThatCannotHoldTheSettingsIsRefused) {
     fs::permissions(readOnly, fs::perms::owner_all);
 }
 
+// The folder from the environment is checked as the one from the command line, where the run
+// would keep its settings there; a run that keeps them in memory needs none.
+TEST_F(CommandLine, ADataFolderFromTheEnvironmentThatCannotHoldTheSettingsIsRefused) {
+    std::ofstream(dir_ / "a-file") << "x";
+    fs::create_directories(dir_ / "home");
+    std::ofstream(dir_ / "home" / "bumper") << "x";
+    const struct {
+        std::string env;
+        std::string line;
+    } cases[] = {
+        {"XDG_DATA_HOME=" + (dir_ / "a-file").string(),
+         "the data folder '" + (dir_ / "a-file" / "bumper").string() + "': cannot be made (Not a directory)"},
+        {"XDG_DATA_HOME=" + (dir_ / "home").string(),
+         "the data folder '" + (dir_ / "home" / "bumper").string() + "': not a folder"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = bumper("--headless --frames 1", c.env);
+        EXPECT_EQ(run.code, 2) << c.env << ": " << run.output;
+        EXPECT_NE(run.output.find(c.line + " (--data-dir names another)\n"), std::string::npos)
+            << c.env << ": " << run.output;
+        EXPECT_EQ(bumper("--headless --matches 1 --frames 1", c.env).code, 0) << c.env << ": the store is in memory";
+    }
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/sceneloading/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
@@ -23,8 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kOn = "UIPic/music_on";
 constexpr const char* kOff = "UIPic/music_off";
-constexpr const char* kSceneFace = "UIPic/panel";  // what the scene puts on the button
-constexpr float kSceneVolume = 0.5f;               // and on the music
 
 // The toggle as a scene holds it: a button in the middle of a 1280 x 720 screen whose click the
 // scene binds to musicBtn, with the music on a child node; the store kept in a file.
@@ -73,18 +73,19 @@ struct Case {
     std::optional<int> stored;
     float volume;  // after the first frame
     const char* face;
-    std::optional<int> afterClick;  // the value written by one click, if any
+    int afterClick;  // the value written by one click
     float volumeAfterClick;
     const char* faceAfterClick;
+    const char* line;  // told as the choice is read, if anything
 };
 
 TEST_F(MusicToggle, TheStoredChoiceIsShownOnTheFirstFrameAndEachClickFlipsAndSavesIt) {
     const Case cases[] = {
-        {"first start", std::nullopt, 1.0f, kOn, 1, 0.0f, kOff},
-        {"on", 0, 1.0f, kOn, 1, 0.0f, kOff},
-        {"off", 1, 0.0f, kOff, 0, 1.0f, kOn},
-        // Never written by the game: the scene's own volume and face stay, clicks do nothing.
-        {"foreign value", 7, kSceneVolume, kSceneFace, std::nullopt, kSceneVolume, kSceneFace},
+        {"first start", std::nullopt, 1.0f, kOn, 1, 0.0f, kOff, nullptr},
+        {"on", 0, 1.0f, kOn, 1, 0.0f, kOff, nullptr},
+        {"off", 1, 0.0f, kOff, 0, 1.0f, kOn, nullptr},
+        // Never written by the game: read as the default, so that the button still works.
+        {"out of range", 2, 1.0f, kOn, 1, 0.0f, kOff, "music 2 is outside 0 to 1; using 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,22 +93,24 @@ TEST_F(MusicToggle, TheStoredChoiceIsShownOnTheFirstFrameAndEachClickFlipsAndSav
         engine::Engine::current().settings().deleteKey(storedKeys::kMusic.name);
         if (c.stored) engine::Engine::current().settings().setInt(storedKeys::kMusic.name, *c.stored);
         engine::Engine::current().settings().save();
+        engine::LogCapture log;
         load();
         EXPECT_FLOAT_EQ(volume(), c.volume);
         EXPECT_EQ(face(), c.face);
+        if (c.line)
+            EXPECT_EQ(log.errors(), std::vector<std::string>{(dir_ / "settings.json").string() + ": " + c.line});
+        else EXPECT_TRUE(log.errors().empty());
 
+        // A kill right after the click keeps the choice.
         clickButton();
         EXPECT_FLOAT_EQ(volume(), c.volumeAfterClick);
         EXPECT_EQ(face(), c.faceAfterClick);
-        EXPECT_EQ(storedOnDisk(), c.stored) << "the click leaves the saving to the store";
-        engine::Engine::current().settings().flush();
-        EXPECT_EQ(storedOnDisk(), c.afterClick ? c.afterClick : c.stored);
+        EXPECT_EQ(storedOnDisk(), c.afterClick) << "the click's choice is on the disk at once";
 
         clickButton();
         EXPECT_FLOAT_EQ(volume(), c.volume) << "two clicks: back where it began";
         EXPECT_EQ(face(), c.face);
-        engine::Engine::current().settings().flush();
-        EXPECT_EQ(storedOnDisk(), c.afterClick ? std::optional<int>(c.afterClick == 0 ? 1 : 0) : c.stored);
+        EXPECT_EQ(storedOnDisk(), c.afterClick == 0 ? 1 : 0);
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/sceneloading/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
@@ -51,14 +53,34 @@ struct Stored {
     std::string expectedName;
     int expectedSkin;
     int expectedShake;
+    std::vector<std::string> lines;
 };
 
-TEST_F(StartSceneTest, TheFirstFrameCopiesTheStoredChoicesAsTheyAre) {
+// The choices are copied as stored; one the game has no use for (an edited or foreign file) is
+// told and reads as its default, instead of a car with no skin or a switch that is neither.
+TEST_F(StartSceneTest, TheFirstFrameCopiesTheStoredChoicesThatTheGameCanUse) {
     const Stored cases[] = {
         // Nothing stored: vibration on, unlike the match-wide default.
-        {"first launch", std::nullopt, std::nullopt, std::nullopt, "", 1, 1},
-        {"long name, no check", std::string("Quendrix"), 4, 0, "Quendrix", 4, 0},
-        {"out of range, no check", std::string("a"), 9, 3, "a", 9, 3},
+        {"first launch", std::nullopt, std::nullopt, std::nullopt, "", 1, 1, {}},
+        {"long name, no check", std::string("Quendrix"), 4, 0, "Quendrix", 4, 0, {}},
+        {"the ends of the ranges", std::string("a"), 7, 1, "a", 7, 1, {}},
+        {"above the ranges",
+         std::string("a"),
+         8,
+         2,
+         "a",
+         1,
+         1,
+         {"settings: PlayerSkin 8 is outside 1 to 7; using 1", "settings: IsShake 2 is outside 0 to 1; using 1"}},
+        {"below the ranges",
+         std::nullopt,
+         0,
+         -1,
+         "",
+         1,
+         1,
+         {"settings: PlayerSkin 0 is outside 1 to 7; using 1", "settings: IsShake -1 is outside 0 to 1; using 1"}},
+        {"skin -1", std::nullopt, -1, 0, "", 1, 0, {"settings: PlayerSkin -1 is outside 1 to 7; using 1"}},
     };
     for (const Stored& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,12 +89,23 @@ TEST_F(StartSceneTest, TheFirstFrameCopiesTheStoredChoicesAsTheyAre) {
         if (c.skin) engine::Engine::current().settings().setInt(storedKeys::kPlayerSkin.name, *c.skin);
         if (c.shake) engine::Engine::current().settings().setInt(storedKeys::kIsShake.name, *c.shake);
         GameController::instance().isShake = -1;
+        engine::LogCapture log;
         launch();
         const GameController& game = GameController::instance();
         EXPECT_EQ(game.playerName, c.expectedName);
         EXPECT_EQ(game.mainPlayerSkin, c.expectedSkin);
         EXPECT_EQ(game.isShake, c.expectedShake);
+        EXPECT_EQ(log.errors(), c.lines);
     }
+}
+
+TEST_F(StartSceneTest, AChoiceStoredAsATextReadsAsItsDefault) {
+    engine::Engine::current().settings().setString(storedKeys::kPlayerSkin.name, "3");
+    engine::LogCapture log;
+    launch();
+    EXPECT_EQ(GameController::instance().mainPlayerSkin, 1);
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"settings: PlayerSkin holds a text, not a whole number from 1 to 7; using 1"});
 }
 
 TEST_F(StartSceneTest, OneSecondLaterTheMatchSceneReplacesItOnce) {

@@ -83,8 +83,9 @@ TEST_F(Menu, TheVibrationButtonTogglesItsSpriteAndTheStore) {
     EXPECT_EQ(engine::Engine::current().settings().getInt(storedKeys::kIsShake.name, 0), 1);
 }
 
-// The vibration choice is saved at once; the skin choice waits for the store's own save.
-TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
+// The vibration choice is saved by its button, the skin choice by the store as it is written:
+// both are on the disk as the click ends, before any kill can take them.
+TEST_F(Menu, TheSkinAndVibrationChoicesAreOnDiskAtOnce) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bumper-menu-test";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -96,11 +97,10 @@ TEST_F(Menu, TheVibrationChoiceIsOnDiskAtOnceAndTheSkinWithTheStoresNextSave) {
         return text.str();
     };
     pre().RightBtn->click();
-    EXPECT_EQ(onDisk().find(storedKeys::kPlayerSkin.name), std::string::npos);
-    EXPECT_TRUE(engine::Engine::current().settings().hasUnsavedChanges());
+    EXPECT_NE(onDisk().find("\"PlayerSkin\": 2"), std::string::npos) << onDisk();
+    EXPECT_FALSE(engine::Engine::current().settings().hasUnsavedChanges());
     pre().shakeBtn->click();
     EXPECT_NE(onDisk().find(storedKeys::kIsShake.name), std::string::npos);
-    EXPECT_NE(onDisk().find(storedKeys::kPlayerSkin.name), std::string::npos) << "a save writes the whole store";
     engine::Engine::current().settings().reset();
     std::filesystem::remove_all(dir);
 }
