@@ -87,6 +87,7 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
         std::string error;
         replayed_ = engine::Recording::load(*options_.replay, error);
         if (!replayed_) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
+        for (const std::string& note : replayed_->notes) engine::log::error(note);
         const engine::RecordingHeader& header = replayed_->header;
         engine::Random::seed(header.seed);
         // The player's own store stays as it is; the run sees the recorded one.

@@ -157,6 +157,38 @@ TEST_F(MatchRunTest, AMalformedReplayIsRefusedWithOneLine) {
     EXPECT_EQ(bumper("--headless --replay " + bumper.file("none.jsonl")).code, 2);
 }
 
+std::string replayData(const std::string& name) { return std::string(BUMPER_TEST_DATA_DIR) + "/replays/" + name; }
+
+// What a replay leaves out or overrides is told, one line each, and the rest plays.
+TEST_F(MatchRunTest, AReplayTellsWhatOfItsTuningItCannotUse) {
+    const std::string file = replayData("bad-tuning.jsonl");
+    const RunBumper::Result run = bumper("--headless --replay " + file);
+    ASSERT_EQ(run.code, 0) << run.log;
+    const std::string recorded = file + ": the recorded tuning ";
+    for (const std::string& line :
+         {recorded + "'enemyCout=many': enemyCout takes a whole number from 0 to 11; played without it",
+          recorded + "'speed=2' names no tuning constant; played without it",
+          recorded + "'enemyCout=99': enemyCout takes a whole number from 0 to 11; using 11"})
+        EXPECT_NE(run.log.find("[error] " + line + "\n"), std::string::npos) << line << "\n" << run.log;
+}
+
+TEST_F(MatchRunTest, ASetThatTheRecordingOverridesIsTold) {
+    const std::string file = bumper.file("tuned.jsonl");
+    ASSERT_EQ(bumper("--headless --matches 1 --frames 5 --set enemyCout=2 --record " + file).code, 0);
+    const RunBumper::Result run = bumper("--headless --replay " + file + " --set enemyCout=5 --set R=1");
+    ASSERT_EQ(run.code, 0) << run.log;
+    EXPECT_NE(run.log.find("[error] --set enemyCout=5 gives way to the recording's 2\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("--set R="), std::string::npos) << "a --set the recording has not stays";
+}
+
+TEST_F(MatchRunTest, AReplayWhoseLastLineIsTornPlaysTheRest) {
+    const std::string file = replayData("torn-last-line.jsonl");
+    const RunBumper::Result run = bumper("--headless --replay " + file);
+    EXPECT_EQ(run.code, 0) << run.log;
+    EXPECT_NE(run.log.find(file + ":4: the last line is cut short"), std::string::npos) << run.log;
+    EXPECT_EQ(run.lines().size(), 1u) << "the totals of no match: " << run.out;
+}
+
 TEST_F(MatchRunTest, FramesEndARunOfMatchesWhenTheyComeFirst) {
     const RunBumper::Result run = bumper("--headless --matches 50 --frames 300 --seed 3 --report-memory");
     ASSERT_EQ(run.code, 0) << run.log;

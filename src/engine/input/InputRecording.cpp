@@ -1,11 +1,17 @@
 #include "engine/input/InputRecording.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <initializer_list>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -79,13 +85,34 @@ std::optional<glm::vec2> readPair(const Json& j, const char* key, std::string& w
     return v;
 }
 
-std::optional<std::uint64_t> readFrame(const Json& j, const char* key, std::string& why) {
+std::optional<std::uint64_t> readUnsigned(const Json& j, const char* key) {
     const auto it = j.find(key);
-    if (it == j.end() || !it->is_number_unsigned()) {
-        why = std::string("\"") + key + "\" must be a frame number";
+    if (it == j.end() || !it->is_number_unsigned()) return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
+// Frame numbers are checked before any sum is made of them: none wraps, and no replay runs
+// longer than a run may.
+std::optional<std::uint64_t> readFrame(const Json& j, const char* key, std::string& why) {
+    const std::optional<std::uint64_t> frame = readUnsigned(j, key);
+    if (!frame || *frame > recordingFile::kMostFrames) {
+        why = std::string("\"") + key + "\" must be a frame number from 0 to " +
+              std::to_string(recordingFile::kMostFrames);
         return std::nullopt;
     }
-    return it->get<std::uint64_t>();
+    return frame;
+}
+
+bool isInt32(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+    return v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX;
+}
+
+// The first key of a line that the reader does not know, or nothing.
+std::optional<std::string> unknownKey(const Json& j, std::initializer_list<std::string_view> known) {
+    for (const auto& [key, value] : j.items())
+        if (std::find(known.begin(), known.end(), key) == known.end()) return key;
+    return std::nullopt;
 }
 
 bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
@@ -94,11 +121,12 @@ bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
         why = "the first line is not a replay header (no \"bumper-replay\")";
         return false;
     }
-    if (!version->is_number_integer() || version->get<int>() != recordingFile::kVersion) {
+    // Compared whole: 4294967297 is no version 1.
+    if (!isInt32(*version) || version->get<std::int64_t>() != recordingFile::kVersion) {
         why = "replay version " + version->dump() + " is not " + std::to_string(recordingFile::kVersion);
         return false;
     }
-    const std::optional<std::uint64_t> seed = readFrame(j, "seed", why);
+    const std::optional<std::uint64_t> seed = readUnsigned(j, "seed");
     if (!seed) {
         why = "\"seed\" must be a whole number of 0 or more";
         return false;
@@ -117,10 +145,10 @@ bool readHeader(const Json& j, RecordingHeader& header, std::string& why) {
             return false;
         }
         for (const auto& [key, value] : settings->items()) {
-            if (value.is_number_integer()) header.settings[key] = value.get<int>();
+            if (isInt32(value)) header.settings[key] = static_cast<int>(value.get<std::int64_t>());
             else if (value.is_string()) header.settings[key] = value.get<std::string>();
             else {
-                why = "setting \"" + key + "\" must be a whole number or a text";
+                why = "setting \"" + key + "\" must be a whole number of 32 bits or a text";
                 return false;
             }
         }
@@ -168,11 +196,12 @@ std::optional<InputEvent> readEvent(const Json& j, std::string& why) {
     e.kind = *kind;
     if (hasFinger(e.kind)) {
         const auto finger = j.find("finger");
-        if (finger == j.end() || !finger->is_number_integer()) {
-            why = "\"finger\" must be a whole number";
+        // -1 is the gestures' "no finger".
+        if (finger == j.end() || !isInt32(*finger) || finger->get<std::int64_t>() < 0) {
+            why = "\"finger\" must be a whole number from 0 to 2147483647";
             return std::nullopt;
         }
-        e.finger = finger->get<int>();
+        e.finger = static_cast<int>(finger->get<std::int64_t>());
     }
     if (hasPosition(e.kind) || e.kind == Kind::Steer || e.kind == Kind::Screen) {
         const char* key = e.kind == Kind::Steer ? "direction" : e.kind == Kind::Screen ? "size" : "position";
@@ -195,6 +224,32 @@ std::optional<InputEvent> readEvent(const Json& j, std::string& why) {
     return e;
 }
 
+std::optional<std::string> unknownEventKey(const Json& j, Kind kind) {
+    if (hasFinger(kind)) return unknownKey(j, {"frame", "event", "finger", "position"});
+    if (hasPosition(kind)) return unknownKey(j, {"frame", "event", "position"});
+    if (kind == Kind::Steer) return unknownKey(j, {"frame", "event", "direction"});
+    if (kind == Kind::Screen) return unknownKey(j, {"frame", "event", "size"});
+    if (hasText(kind)) return unknownKey(j, {"frame", "event", "text"});
+    return unknownKey(j, {"frame", "event"});
+}
+
+// Keys the reader does not know are left out, told once for the file.
+struct UnknownKeys {
+    std::string first;
+    int more = 0;
+
+    void add(const std::string& path, int line, const std::optional<std::string>& key) {
+        if (!key) return;
+        if (first.empty()) first = path + ":" + std::to_string(line) + ": unknown key \"" + *key + "\" left out";
+        else ++more;
+    }
+    void note(std::vector<std::string>& notes) const {
+        if (first.empty()) return;
+        if (more == 0) notes.push_back(first);
+        else notes.push_back(first + " (and in " + std::to_string(more) + (more == 1 ? " more line)" : " more lines)"));
+    }
+};
+
 }  // namespace
 
 std::string_view inputEventName(Kind kind) {
@@ -210,27 +265,74 @@ std::optional<Kind> inputEventKind(std::string_view name) {
 }
 
 std::optional<Recording> Recording::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Not blocking: a pipe in place of the file would wait for a writer forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         error = path + ": cannot read the replay (" + std::strerror(errno) + ")";
         return std::nullopt;
     }
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = path + ": cannot read the replay (it is not a file)";
+    } else if (static_cast<std::uint64_t>(info.st_size) > recordingFile::kMostBytes) {
+        error = path + ": the replay is larger than " + std::to_string(recordingFile::kMostBytes >> 20) + " MB";
+    } else {
+        text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // A file that grew or shrank while read is taken as far as it was read.
+        text.resize(got);
+    }
+    ::close(fd);
+    if (!error.empty()) return std::nullopt;
+    return parse(text, path, error);
+}
+
+std::optional<Recording> Recording::parse(std::string_view text, const std::string& path, std::string& error) {
     Recording r;
-    std::string line, why;
+    std::string why;
     bool haveHeader = false;
+    UnknownKeys unknown;
     auto fail = [&](int number) {
         error = path + ":" + std::to_string(number) + ": " + why;
         return std::nullopt;
     };
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (line.empty() || line == "\r") continue;
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        ++number;
+        const std::size_t newline = text.find('\n', start);
+        const bool torn = newline == std::string_view::npos;
+        std::string_view line = text.substr(start, torn ? std::string_view::npos : newline - start);
+        start = torn ? text.size() : newline + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        // The last line, without its newline: the run may have ended as it wrote it.
+        const auto cutShort = [&] {
+            if (!torn || !haveHeader) return false;
+            r.notes.push_back(path + ":" + std::to_string(number) + ": the last line is cut short (" + why +
+                              "); the replay ends before it");
+            return true;
+        };
+        if (line.size() > recordingFile::kMostLineBytes) {
+            why = "a line longer than " + std::to_string(recordingFile::kMostLineBytes >> 10) + " KB";
+            if (cutShort()) break;
+            return fail(number);
+        }
         const Json j = Json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             why = "not a JSON object";
+            if (cutShort()) break;
             return fail(number);
         }
         if (!haveHeader) {
             if (!readHeader(j, r.header, why)) return fail(number);
+            unknown.add(path, number, unknownKey(j, {kVersionKey, "seed", "screen", "settings", "tuning"}));
             haveHeader = true;
             continue;
         }
@@ -239,26 +341,33 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
             return fail(number);
         }
         if (j.contains("end")) {
-            r.endFrame = readFrame(j, "end", why);
-            if (!r.endFrame) return fail(number);
-            if (!r.events.empty() && *r.endFrame < r.events.back().frame) {
-                why = "the end comes before the last event";
-                return fail(number);
+            const std::optional<std::uint64_t> end = readFrame(j, "end", why);
+            if (end && !r.events.empty() && *end < r.events.back().frame) why = "the end comes before the last event";
+            else if (end) {
+                r.endFrame = end;
+                unknown.add(path, number, unknownKey(j, {"end"}));
+                continue;
             }
-            continue;
-        }
-        std::optional<InputEvent> e = readEvent(j, why);
-        if (!e) return fail(number);
-        if (!r.events.empty() && e->frame < r.events.back().frame) {
-            why = "frame " + std::to_string(e->frame) + " comes after frame " + std::to_string(r.events.back().frame);
+            if (cutShort()) break;
             return fail(number);
         }
+        std::optional<InputEvent> e = readEvent(j, why);
+        if (e && !r.events.empty() && e->frame < r.events.back().frame) {
+            why = "frame " + std::to_string(e->frame) + " comes after frame " + std::to_string(r.events.back().frame);
+            e.reset();
+        }
+        if (!e) {
+            if (cutShort()) break;
+            return fail(number);
+        }
+        unknown.add(path, number, unknownEventKey(j, e->kind));
         r.events.push_back(std::move(*e));
     }
     if (!haveHeader) {
         why = "empty, no replay header";
         return fail(1);
     }
+    unknown.note(r.notes);
     return r;
 }
 

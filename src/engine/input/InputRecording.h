@@ -71,21 +71,31 @@ struct RecordingHeader {
 //     {"frame": 301, "event": "text", "text": "abc"}
 //     {"frame": 0, "event": "screen", "size": [1280, 720]}
 // and last the frame the recording ended before: {"end": 4210}. A file without its end (the run
-// crashed) is still whole up to its last event. Events: touchDown, touchMove, touchUp (finger,
-// position), steer (direction), pointerDown, pointerMove, pointerUp (position), confirm,
-// backspace, text, editing (text), screen (size).
+// crashed) is still whole up to its last event; a last line cut short as it was written is left
+// out. Events: touchDown, touchMove, touchUp (finger, position), steer (direction), pointerDown,
+// pointerMove, pointerUp (position), confirm, backspace, text, editing (text), screen (size).
 namespace recordingFile {
 constexpr int kVersion = 1;
-}
+// Far beyond any real run: a file is at most this large, a line this long, and a frame number
+// no more than a run may have (--frames' limit).
+constexpr std::size_t kMostBytes = 64u << 20;
+constexpr std::size_t kMostLineBytes = 64u << 10;
+constexpr std::uint64_t kMostFrames = 100000000;
+}  // namespace recordingFile
 
 // A recording read back from its file.
 struct Recording {
     RecordingHeader header;
     std::vector<InputEvent> events;
     std::optional<std::uint64_t> endFrame;
+    // What was left out of a file that still plays (a torn last line, keys the reader does not
+    // know), one line each, for the log.
+    std::vector<std::string> notes;
 
     // The recording, or nullopt with one line in `error` ("FILE:LINE: what is wrong").
     static std::optional<Recording> load(const std::string& path, std::string& error);
+    // The same from the file's text, named `path` in the lines.
+    static std::optional<Recording> parse(std::string_view text, const std::string& path, std::string& error);
 };
 
 // Writes a recording as it happens, one line per event, so that a run that crashes leaves a file

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/input/InputRecording.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -116,19 +117,19 @@ TEST_F(InputRecordingTest, MalformedFilesAreRefusedWithOneLineNamingTheLine) {
          "1: \"screen\" must be a size from 1 x 1 to 16384 x 16384"},
         {R"({"bumper-replay": 1, "seed": 3, "screen": [1, 1], "settings": {"a": [1]}})"
          "\n",
-         "1: setting \"a\" must be a whole number or a text"},
+         "1: setting \"a\" must be a whole number of 32 bits or a text"},
         {head + R"({"frame": 1, "event": "jump"})"
                 "\n",
          "2: unknown event \"jump\""},
         {head + R"({"event": "confirm"})"
                 "\n",
-         "2: \"frame\" must be a frame number"},
+         "2: \"frame\" must be a frame number from 0 to 100000000"},
         {head + R"({"frame": 1.5, "event": "confirm"})"
                 "\n",
-         "2: \"frame\" must be a frame number"},
+         "2: \"frame\" must be a frame number from 0 to 100000000"},
         {head + R"({"frame": 1, "event": "touchDown", "position": [1, 2]})"
                 "\n",
-         "2: \"finger\" must be a whole number"},
+         "2: \"finger\" must be a whole number from 0 to 2147483647"},
         {head + R"({"frame": 1, "event": "pointerDown", "position": [1]})"
                 "\n",
          "2: \"position\" must be two numbers"},
@@ -159,6 +160,15 @@ TEST_F(InputRecordingTest, MalformedFilesAreRefusedWithOneLineNamingTheLine) {
                 R"({"frame": 5, "event": "confirm"})"
                 "\n",
          "3: a line after the end"},
+        {head + R"({"frame": 1, "event": "touchDown", "finger": -1, "position": [1, 2]})"
+                "\n",
+         "2: \"finger\" must be a whole number from 0 to 2147483647"},
+        {head + R"({"frame": 100000001, "event": "confirm"})"
+                "\n",
+         "2: \"frame\" must be a frame number from 0 to 100000000"},
+        {head + R"({"frame": 1, "event": "text", "text": ")" + std::string(70000, 'x') + "\"}\n",
+         "2: a line longer than 64 KB"},
+        {head + "{\"frame\": 9, \"ev\n" + R"({"frame": 10, "event": "confirm"})", "2: not a JSON object"},
     };
     for (const Case& c : cases) {
         const std::string file = write(c.text);
@@ -166,6 +176,76 @@ TEST_F(InputRecordingTest, MalformedFilesAreRefusedWithOneLineNamingTheLine) {
         EXPECT_FALSE(engine::Recording::load(file, error)) << c.text;
         EXPECT_EQ(error, file + ":" + c.error) << c.text;
     }
+}
+
+// Files that once played for ever, played nothing, wrapped their numbers or were refused whole.
+struct Reproducer {
+    const char* name;
+    const char* file;
+    std::string error;  // after "FILE:"; empty: the file plays
+    std::size_t events;
+    std::vector<std::string> notes;  // after "FILE:"
+};
+
+class ReplayReproducer : public InputRecordingTest, public ::testing::WithParamInterface<Reproducer> {};
+
+TEST_P(ReplayReproducer, IsRefusedWithOneLineOrPlaysWhatIsWhole) {
+    const Reproducer& c = GetParam();
+    const std::string file = std::string(BUMPER_TEST_DATA_DIR) + "/replays/" + c.file;
+    std::string error;
+    const std::optional<engine::Recording> r = engine::Recording::load(file, error);
+    if (!c.error.empty()) {
+        EXPECT_FALSE(r);
+        EXPECT_EQ(error, file + ":" + c.error);
+        return;
+    }
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->events.size(), c.events);
+    std::vector<std::string> notes;
+    for (const std::string& n : c.notes) notes.push_back(file + ":" + n);
+    EXPECT_EQ(r->notes, notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplayReproducer,
+    ::testing::Values(
+        Reproducer{"an end far beyond any run",
+                   "huge-end.jsonl",
+                   "3: \"end\" must be a frame number from 0 to 100000000",
+                   0,
+                   {}},
+        Reproducer{"an event at the last frame of 64 bits",
+                   "far-last-event.jsonl",
+                   "3: \"frame\" must be a frame number from 0 to 100000000",
+                   0,
+                   {}},
+        Reproducer{
+            "a version of more than 32 bits", "version-wraps.jsonl", "1: replay version 4294967297 is not 1", 0, {}},
+        Reproducer{"a setting of more than 32 bits",
+                   "setting-wraps.jsonl",
+                   "1: setting \"PlayerSkin\" must be a whole number of 32 bits or a text",
+                   0,
+                   {}},
+        Reproducer{"a finger of more than 32 bits",
+                   "finger-wraps.jsonl",
+                   "2: \"finger\" must be a whole number from 0 to 2147483647",
+                   0,
+                   {}},
+        Reproducer{"a torn last line",
+                   "torn-last-line.jsonl",
+                   "",
+                   2,
+                   {"4: the last line is cut short (not a JSON object); the replay ends before it"}},
+        Reproducer{
+            "keys not known", "unknown-key.jsonl", "", 2, {"2: unknown key \"extra\" left out (and in 1 more line)"}}),
+    NameOfCase());
+
+TEST_F(InputRecordingTest, AFileLargerThan64MbIsRefusedUnread) {
+    const std::string file = write("{}");
+    fs::resize_file(file, (64u << 20) + 1);
+    std::string error;
+    EXPECT_FALSE(engine::Recording::load(file, error));
+    EXPECT_EQ(error, file + ": the replay is larger than 64 MB");
 }
 
 TEST_F(InputRecordingTest, AMissingFileIsNamed) {
