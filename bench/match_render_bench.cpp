@@ -4,7 +4,8 @@
 // timed whole (simulation, drawing, the wait for the picture, the swap), and right after it the
 // same draw calls are issued again by a bare loop: one trivial shader, one buffer per mesh, the
 // frame's instances and sprite vertices in one buffer each, no engine. The ratio of the two is
-// what the engine adds to a frame; "draw_ms" is the renderer's share of the frame.
+// what the engine adds to a frame; "draw_ms" is the renderer's share of the frame, "cpu_ms" the
+// processor time the frame took on all threads.
 // BUMPER_BENCH_BARE=0 leaves the bare loop out (to compare two builds of the engine with each
 // other, in half the time); BUMPER_BENCH_RENDER_MATCHES=N times N matches instead of ten.
 //
@@ -14,6 +15,7 @@
 // out headless and the next one begins.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +65,17 @@ constexpr int kShadowMapSize = 1024;  // as the renderer's
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of the whole process, llvmpipe's threads with it: what a frame costs whatever
+// else the machine runs, where the wall clock also counts the waits for a core.
+double processCpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(use.ru_utime) + ms(use.ru_stime);
 }
 
 double percentile(std::vector<double> v, double q) {
@@ -296,7 +309,7 @@ int itemsOnIsland(engine::Engine& engine) {
 }
 
 struct Samples {
-    std::vector<double> frame, draw, bare;
+    std::vector<double> frame, cpu, draw, bare;
     int engineCalls = 0, bareCalls = 0, triangles = 0, fewestCars = kCars, items = 0;
 };
 
@@ -376,9 +389,11 @@ void BM_MatchSceneFrame(benchmark::State& state) {
         double timed = 0.0;
         for (int i = 0; i < kFramesPerMatch; ++i) {
             auto start = Clock::now();
+            const double cpuStart = processCpuMs();
             step();
             window->swap();
             s.frame.push_back(msSince(start));
+            s.cpu.push_back(processCpuMs() - cpuStart);
             s.draw.push_back(drawMs);
             timed += s.frame.back() / 1000.0;
             s.fewestCars = std::min(s.fewestCars, carsInPlay());
@@ -405,6 +420,8 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     const double frameP99 = percentile(s.frame, 0.99), bareP99 = percentile(s.bare, 0.99);
     state.counters["frame_p50_ms"] = frameP50;
     state.counters["frame_p99_ms"] = frameP99;
+    state.counters["cpu_p50_ms"] = percentile(s.cpu, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(s.cpu, 0.99);
     state.counters["draw_p50_ms"] = percentile(s.draw, 0.5);
     state.counters["draw_p99_ms"] = percentile(s.draw, 0.99);
     if (withBare) {

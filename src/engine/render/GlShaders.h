@@ -14,7 +14,10 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+// The sky's share and the sun's share of the light, once a vertex: our meshes are faceted or
+// finely rounded, and a pixel's own normal would not show.
+out vec2 vLight;
 out vec2 vUv;
 // One colour an instance: flat, so that software GL does not interpolate it over every pixel.
 flat out vec4 vColor;
@@ -22,7 +25,9 @@ flat out vec4 vColor;
 out vec3 vShadow;
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
-    vNormal = mat3(aModel) * aNormal;
+    vec3 n = normalize(mat3(aModel) * aNormal);
+    // A little light from the sky on faces turned up keeps shaded sides from going flat.
+    vLight = vec2(0.85 + 0.15 * n.y, max(dot(n, -uLightDir), 0.0));
     vUv = aUv;
     vColor = aColor;
     vec4 shadow = uLightViewProj * world;
@@ -34,13 +39,12 @@ void main() {
 // Compiled four times, after "#define TEXTURED 0/1" and "#define SHADOWS 0/1": software GL
 // pays for a texture or shadow lookup on every pixel even behind a branch on a uniform.
 inline constexpr const char* kMeshFragmentBody = R"(
-in vec3 vNormal;
+in vec2 vLight;
 in vec2 vUv;
 flat in vec4 vColor;
 in vec3 vShadow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
@@ -50,17 +54,13 @@ void main() {
 #else
     vec4 base = vColor;
 #endif
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, -uLightDir), 0.0);
     float lit = 1.0;
 #if SHADOWS
     vec3 p = vShadow;
     if (p.z < 1.0 && p.x > 0.0 && p.y > 0.0 && p.x < 1.0 && p.y < 1.0)
         lit = texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 #endif
-    // A little light from the sky on faces turned up keeps shaded sides from going flat.
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    fragColor = vec4(base.rgb * (ambient + uLightColor * ndl * lit), base.a);
+    fragColor = vec4(base.rgb * (uAmbient * vLight.x + uLightColor * (vLight.y * lit)), base.a);
 }
 )";
 
