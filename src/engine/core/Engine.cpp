@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/assets/Assets.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/PhysicsEvents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
@@ -13,6 +16,27 @@ namespace {
 Engine* currentEngine = nullptr;
 // Enabling a component may enable others in its onStart; a chain longer than this is a bug.
 constexpr int kMaxStartRounds = 64;
+
+// Calls one hook on every live behaviour of a node. The hook may deactivate or destroy things,
+// so the node and the list are checked again before each call.
+template <class Hook>
+void deliver(const WeakRef<Node>& node, Hook hook) {
+    for (std::size_t i = 0;; ++i) {
+        Node* n = node.get();
+        if (!n || i >= n->components().size()) return;
+        Component* c = n->components()[i].get();
+        if (c->isLive()) hook(*c);
+    }
+}
+
+void sendTriggerEvent(TriggerEvent::Kind kind, Component& c, Collider& other) {
+    if (kind == TriggerEvent::Kind::Enter) c.onTriggerEnter(other);
+    else if (kind == TriggerEvent::Kind::Stay) c.onTriggerStay(other);
+    else c.onTriggerExit(other);
+}
+
+// Gone, or handed for destruction by a reaction earlier in the same step's events.
+bool going(const Collider* c) { return !c || c->node().handedForDestruction(); }
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(config) {
@@ -105,7 +129,32 @@ void Engine::frame(float frameTime) {
 
 void Engine::physicsTick() {
     fixedUpdate(config_.fixedStep);
-    physics_->step(config_.fixedStep);
+    deliverPhysicsEvents(physics_->step(config_.fixedStep));
+}
+
+// A reaction may destroy either side, so both are read again before each delivery.
+void Engine::deliverPhysicsEvents(const StepEvents& events) {
+    for (const ContactBeginEvent& ev : events.contactBegins) {
+        Collider* a = ev.a.get();
+        Collider* b = ev.b.get();
+        if (going(a) || going(b)) continue;
+        const Contact forA{*a, *b, ev.point, ev.normalOnB};
+        deliver(WeakRef<Node>(&a->node()), [&](Component& c) { c.onContactBegin(forA); });
+        if (going(a = ev.a.get()) || going(b = ev.b.get())) continue;
+        const Contact forB{*b, *a, ev.point, -ev.normalOnB};
+        deliver(WeakRef<Node>(&b->node()), [&](Component& c) { c.onContactBegin(forB); });
+    }
+    for (const TriggerEvent& ev : events.triggers) {
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = (side == 0 ? ev.a : ev.b).get();
+            Collider* other = (side == 0 ? ev.b : ev.a).get();
+            if (going(self) || going(other)) break;
+            const WeakRef<Collider> otherRef(other);
+            deliver(WeakRef<Node>(&self->node()), [&](Component& c) {
+                if (Collider* o = otherRef.get(); !going(o)) sendTriggerEvent(ev.kind, c, *o);
+            });
+        }
+    }
 }
 
 void Engine::syncLifecycle(Node& root) {

@@ -21,6 +21,7 @@ class PhysicsWorld;
 class RenderWorld;
 struct SceneEvents;
 class SceneManager;
+struct StepEvents;
 class Settings;
 class TextRasterizer;
 class UiInput;
@@ -50,8 +51,9 @@ public:
     static bool exists();
 
     void frame(float frameTime);
-    // One fixed step alone: physics-tick behaviours, then the world. Frames call it as time
-    // accrues; benchmarks call it directly.
+    // One fixed step alone: physics-tick behaviours, then the world, then the step's contacts and
+    // trigger events to the behaviours of both sides. Frames call it as time accrues; benchmarks
+    // call it directly.
     void physicsTick();
     // Frames as the window's loop runs them, each drawn when a window is open, with no events.
     void runFrames(int count, float frameTime);
@@ -100,6 +102,7 @@ private:
     void syncComponent(Component& c);
     void runPendingStarts();
     void fixedUpdate(float dt);
+    void deliverPhysicsEvents(const StepEvents& events);
     void update(float dt);
     void lateUpdate(float dt);
     void destroyPending();

@@ -13,6 +13,7 @@
 #include "engine/geometry/MeshData.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
+#include "engine/physics/PhysicsEvents.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
@@ -66,21 +67,6 @@ std::unique_ptr<btConvexHullShape> hullOf(const std::vector<btScalar>& points) {
     return std::make_unique<btConvexHullShape>(points.data(), static_cast<int>(points.size() / 3),
                                                static_cast<int>(3 * sizeof(btScalar)));
 }
-
-// Calls one hook on every live behaviour of a node. The hook may deactivate or destroy things,
-// so the node and the list are checked again before each call.
-template <class Hook>
-void deliver(const WeakRef<Node>& node, Hook hook) {
-    for (std::size_t i = 0;; ++i) {
-        Node* n = node.get();
-        if (!n || i >= n->components().size()) return;
-        Component* c = n->components()[i].get();
-        if (c->isLive()) hook(*c);
-    }
-}
-
-// Gone, or handed for destruction by a reaction earlier in the same step's reports.
-bool going(const Collider* c) { return !c || c->node().handedForDestruction(); }
 
 struct LayerFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -221,6 +207,7 @@ struct PhysicsWorld::Impl {
     std::vector<TouchingPair> touching;   // scratch of one step
     std::vector<std::uint64_t> spareContacts;
     std::vector<TriggerPair> spareTriggers;
+    StepEvents events;  // of the last step
 
     std::shared_ptr<MeshShapeData> meshShape(const ShapeDesc& desc, const Node& node);
     bool buildShape(ColliderEntry& e, glm::vec3 scale);
@@ -231,7 +218,7 @@ struct PhysicsWorld::Impl {
     void drop(ColliderEntry& e);
     void writeBack(ColliderEntry& e, ParentPoseCache& parents);
     void collectTouching();
-    void report();
+    void findEvents();
 };
 
 PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
@@ -760,19 +747,11 @@ void PhysicsWorld::Impl::collectTouching() {
                    touching.end());
 }
 
-// Compares this step's touching pairs with the last step's and tells both sides what is new.
-void PhysicsWorld::Impl::report() {
-    struct ContactEvent {
-        WeakRef<Collider> a, b;
-        glm::vec3 point, normalOnB;
-    };
-    enum class Kind { Enter, Stay, Exit };
-    struct TriggerEvent {
-        Kind kind;
-        WeakRef<Collider> a, b;
-    };
-    std::vector<ContactEvent> begun;
-    std::vector<TriggerEvent> overlaps;
+// Compares this step's touching pairs with the last step's: the contacts that began and the
+// trigger pairs that entered, stayed or left.
+void PhysicsWorld::Impl::findEvents() {
+    using Kind = TriggerEvent::Kind;
+    events.clear();
     // This step's lists are built in the buffers of the step before last, so that a step in
     // which nothing begins or ends allocates nothing.
     std::vector<std::uint64_t>& nowContacts = spareContacts;
@@ -785,7 +764,8 @@ void PhysicsWorld::Impl::report() {
     auto settleTriggersBefore = [&](std::uint64_t key) {
         for (; stored != triggers.end() && stored->key < key; ++stored) {
             // A pair whose collider is out of the world (its node inactive) lives on, unreported.
-            if (stored->a->inWorld() && stored->b->inWorld()) overlaps.push_back({Kind::Exit, stored->a, stored->b});
+            if (stored->a->inWorld() && stored->b->inWorld())
+                events.triggers.push_back({Kind::Exit, stored->a, stored->b});
             else nowTriggers.push_back(*stored);
         }
     };
@@ -794,13 +774,13 @@ void PhysicsWorld::Impl::report() {
             settleTriggersBefore(p.key);
             const bool known = stored != triggers.end() && stored->key == p.key;
             if (known) ++stored;
-            overlaps.push_back({known ? Kind::Stay : Kind::Enter, p.a->collider, p.b->collider});
+            events.triggers.push_back({known ? Kind::Stay : Kind::Enter, p.a->collider, p.b->collider});
             nowTriggers.push_back({p.key, p.a->collider, p.b->collider});
         } else {
             while (oldContact != contacts.end() && *oldContact < p.key) ++oldContact;
             if (oldContact == contacts.end() || *oldContact != p.key) {
                 const btManifoldPoint& point = p.manifold->getContactPoint(0);
-                begun.push_back(
+                events.contactBegins.push_back(
                     {p.a->collider, p.b->collider, toGlm(point.getPositionWorldOnB()), toGlm(point.m_normalWorldOnB)});
             }
             nowContacts.push_back(p.key);
@@ -809,37 +789,9 @@ void PhysicsWorld::Impl::report() {
     settleTriggersBefore(~std::uint64_t{0});
     contacts.swap(nowContacts);
     triggers.swap(nowTriggers);
-
-    for (const ContactEvent& ev : begun) {
-        Collider* a = ev.a.get();
-        Collider* b = ev.b.get();
-        if (going(a) || going(b)) continue;
-        // Body 0 is pushed along the normal on body 1.
-        const Contact forA{*a, *b, ev.point, ev.normalOnB};
-        deliver(WeakRef<Node>(&a->node()), [&](Component& c) { c.onContactBegin(forA); });
-        if (going(a = ev.a.get()) || going(b = ev.b.get())) continue;
-        const Contact forB{*b, *a, ev.point, -ev.normalOnB};
-        deliver(WeakRef<Node>(&b->node()), [&](Component& c) { c.onContactBegin(forB); });
-    }
-    for (const TriggerEvent& ev : overlaps) {
-        auto send = [kind = ev.kind](Component& c, Collider& other) {
-            if (kind == Kind::Enter) c.onTriggerEnter(other);
-            else if (kind == Kind::Stay) c.onTriggerStay(other);
-            else c.onTriggerExit(other);
-        };
-        for (int side = 0; side < 2; ++side) {
-            Collider* self = (side == 0 ? ev.a : ev.b).get();
-            Collider* other = (side == 0 ? ev.b : ev.a).get();
-            if (going(self) || going(other)) break;
-            const WeakRef<Collider> otherRef(other);
-            deliver(WeakRef<Node>(&self->node()), [&](Component& c) {
-                if (Collider* o = otherRef.get(); !going(o)) send(c, *o);
-            });
-        }
-    }
 }
 
-void PhysicsWorld::step(float dt) {
+const StepEvents& PhysicsWorld::step(float dt) {
     if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(false);
     impl_->world.stepSimulation(dt, 0);
     ParentPoseCache parents;
@@ -847,7 +799,8 @@ void PhysicsWorld::step(float dt) {
         if (e->rigid && e->dynamic) impl_->writeBack(*e, parents);
     syncedEpoch_ = Node::transformEpoch();
     impl_->collectTouching();
-    impl_->report();
+    impl_->findEvents();
+    return impl_->events;
 }
 
 bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to) {

@@ -16,6 +16,7 @@ class Assets;
 class Collider;
 class Node;
 class RigidBody;
+struct StepEvents;
 
 struct LineHit {
     Collider* collider = nullptr;
@@ -27,7 +28,8 @@ struct LineHit {
 // The physics world of a run (Bullet behind this interface). The engine steps it once per
 // physics tick, after the physics tick of every behaviour; each step first takes over the
 // transforms the game gave the nodes, then moves the bodies, writes their transforms back and
-// reports new contacts and trigger overlaps to the behaviours of both nodes.
+// returns the contacts that began and the trigger pairs that entered, stayed or left. The world
+// calls no behaviour: the engine delivers the step's events after it.
 //
 // Layers: which layers collide, and which layers line casts skip unless a mask is given, are
 // data ("physics/layers", loaded when the world is made).
@@ -42,7 +44,8 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void step(float dt);
+    // The events stay the world's, unchanged until the next step.
+    const StepEvents& step(float dt);
 
     // The first collider on the line from `from` to `to` whose layer is in `layerMask`
     // (triggers included), or, without a mask, on any layer that line casts do not skip. A

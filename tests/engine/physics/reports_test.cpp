@@ -1,6 +1,8 @@
-#include "support/PhysicsFixture.h"
+#include <set>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsEvents.h"
+#include "support/PhysicsFixture.h"
 
 using engine::Node;
 using engine::RigidBody;
@@ -225,6 +227,23 @@ TEST_F(Destroying, AReactionThatDestroysTheOtherSideHidesItFromTheRestOfTheStep)
         mover(x < 0 ? "left" : "right", {x, 2.0f, 0.0f}, {-2.0f * x, 0.0f, 0.0f}).addComponent<Eater>().eaten = &eaten;
     frames(30);
     EXPECT_EQ(eaten, 1);
+}
+
+// The world's step calls no behaviour: it returns what it found, which the engine delivers.
+TEST_F(Triggers, TheWorldsStepReturnsItsEventsAndTellsNoBehaviour) {
+    using Kind = engine::TriggerEvent::Kind;
+    box("block", {-3.0f, 2.0f, 0.9f}, {1.0f, 1.0f, 1.0f}, false);
+    box("start", {-3.0f, 2.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    auto named = [](const engine::WeakRef<engine::Collider>& c) { return c.get() ? c->node().name() : "gone"; };
+    const engine::StepEvents& events = physics().step(0.02f);
+    ASSERT_EQ(events.contactBegins.size(), 1u);
+    const std::set<std::string> touching{named(events.contactBegins[0].a), named(events.contactBegins[0].b)};
+    EXPECT_EQ(touching, (std::set<std::string>{"block", "car"}));
+    ASSERT_EQ(events.triggers.size(), 1u);
+    EXPECT_EQ(events.triggers[0].kind, Kind::Enter);
+    const std::set<std::string> entered{named(events.triggers[0].a), named(events.triggers[0].b)};
+    EXPECT_EQ(entered, (std::set<std::string>{"start", "car"}));
+    EXPECT_TRUE(carLog().reports.empty());
 }
 
 }  // namespace
