@@ -332,7 +332,8 @@ std::optional<Recording> Recording::parse(std::string_view text, const std::stri
         }
         if (!haveHeader) {
             if (!readHeader(j, r.header, why)) return fail(number);
-            unknown.add(path, number, unknownKey(j, {kVersionKey, "seed", "screen", "settings", "tuning"}));
+            unknown.add(path, number,
+                        unknownKey(j, {kVersionKey, "seed", "screen", "settings", "tuning", "game", "language"}));
             haveHeader = true;
             continue;
         }
