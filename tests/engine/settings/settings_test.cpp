@@ -30,8 +30,10 @@ using engine::Settings;
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() {
-        dir = fs::temp_directory_path() / ("bumper-settings-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parametrised test's name holds a '/', which would leave a folder above this one behind.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        dir = fs::temp_directory_path() / ("bumper-settings-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / Settings::kFileName;
