@@ -30,8 +30,10 @@ inline constexpr StoredKey kPlayerName{"PlayerName", StoredKey::Kind::Text};
 inline constexpr StoredKey kPlayerSkin{"PlayerSkin", StoredKey::Kind::Whole, 1, 7, 1, true};
 inline constexpr StoredKey kIsShake{"IsShake", StoredKey::Kind::Whole, 0, 1, 1};
 inline constexpr StoredKey kMusic{"music", StoredKey::Kind::Whole, 0, 1, 0, true};  // 0 on, 1 off
+// 1 once the player has steered in a match: the steering hint is for new players only.
+inline constexpr StoredKey kFirstHintShown{"FirstHintShown", StoredKey::Kind::Whole, 0, 1, 0};
 
-inline constexpr StoredKey kAll[] = {kPlayerLevel, kPlayerName, kPlayerSkin, kIsShake, kMusic};
+inline constexpr StoredKey kAll[] = {kPlayerLevel, kPlayerName, kPlayerSkin, kIsShake, kMusic, kFirstHintShown};
 
 // The choices that change how a run of matches goes or what it prints, which a recording keeps:
 // the name (a missing one is drawn from the random numbers), the skin, the vibration switch and

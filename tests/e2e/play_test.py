@@ -11,7 +11,7 @@ BUMPER_PLAY_SHOTS=DIR, the screenshot of each milestone (and the last one before
 kept there as a PNG.
 
 Where to click and where to look is worked out from the layouts the game ships: a 1280 x 720
-reference canvas that is scaled to fit the window ("expand"), with each widget's anchor and
+reference canvas (720 x 1280 in portrait) that is scaled to fit the window ("expand"), with each widget's anchor and
 offset as in assets/scenes/PreScene.json and assets/Prefab/*.json.
 """
 import functools
@@ -27,7 +27,10 @@ SKIP = 77
 # The window fills the X screen; BUMPER_PLAY_SIZE=WxH plays at another size (the checks follow
 # the layout there; a portrait screen narrows the 3D view, so not every car may be seen).
 WIDTH, HEIGHT = (int(v) for v in os.environ.get("BUMPER_PLAY_SIZE", "1024x576").split("x"))
-SCALE = min(WIDTH / 1280, HEIGHT / 720)
+# The menu and pages are laid out on a 1280 x 720 reference canvas, or on 720 x 1280 on a screen
+# taller than wide.
+REF_WIDTH, REF_HEIGHT = (720, 1280) if HEIGHT > WIDTH else (1280, 720)
+SCALE = min(WIDTH / REF_WIDTH, HEIGHT / REF_HEIGHT)
 
 # The match is played with the island's obstacles left out (no tree hides a car from the count,
 # no rock stops the car on its way to the water) and faster cars, through real tuning settings.
@@ -69,11 +72,13 @@ MUSIC_BTN = box((1, 1), (-162, -66), (50, 50))
 SCORE_TEXT = box((0, 1), (184, -50), (320, 60))
 # The start scene's title picture (its lettering, not its transparent margin).
 TITLE = box((0.5, 1), (0, -146), (460, 140))
-# The countdown pictures, in the middle, clear of the skin arrows' dark blue rims.
-COUNTDOWN = box((0.5, 0.5), (0, 40), (360, 220))
+# The countdown pictures, above the player's car in the middle of the screen.
+COUNTDOWN = box((0.5, 0.5), (0, 220), (300, 200))
 # The result page: its panel's edge and its continue button.
 RESULT_EDGE = box((0.5, 0.5), (-315, 0), (20, 200))
 CONTINUE_BTN = box((0.5, 0.5), (-130, -200), (200, 70))
+# The steering hint of a new player's first match: its words.
+HINT_WORDS = box((0.5, 0), (0, 120), (380, 50))
 # The 3D view below the top bar of buttons.
 WORLD = (0, int(110 * SCALE), WIDTH, HEIGHT)
 CENTRE = (WIDTH // 2 - int(260 * SCALE), HEIGHT // 2 - int(200 * SCALE), WIDTH // 2 + int(260 * SCALE), HEIGHT // 2 + int(200 * SCALE))
@@ -94,6 +99,8 @@ def panel_blue(r, g, b): return 20 <= r <= 70 and 55 <= g <= 100 and 95 <= b <= 
 def grass(r, g, b): return g >= r + 40 and g >= b + 25
 # The cars' rubber rings and seats: dark and without colour.
 def ring(r, g, b): return max(r, g, b) < 75 and max(r, g, b) - min(r, g, b) < 20
+# The ring under the player's own car.
+def marker(r, g, b): return r <= 120 and g >= 180 and b >= 180 and abs(g - b) < 40
 
 
 class Shot:
@@ -356,6 +363,25 @@ def countdown_shown(s):
     return s.count(COUNTDOWN, dark_blue, 2) > 300 * SCALE ** 2 or s.count(COUNTDOWN, orange, 2) > 2500 * SCALE ** 2
 
 
+def hint_shown(s):
+    return s.count(HINT_WORDS, white, 1) > 120 * SCALE ** 2
+
+
+# The player's car: marked, in the middle of the screen, and big enough to see which it is (a
+# car at least 56 pixels across in a 1280 x 720 window).
+def own_car(s):
+    mid = (WIDTH // 2, HEIGHT // 2)
+    near = [c for c in s.cars() if c[0] - 40 <= mid[0] <= c[2] + 40 and c[1] - 40 <= mid[1] <= c[3] + 40]
+    return max(near, key=lambda c: c[4], default=None)
+
+
+def own_car_shown(s):
+    car = own_car(s)
+    reach = int(120 * SCALE)
+    marked = s.count((WIDTH // 2 - reach, HEIGHT // 2 - reach, WIDTH // 2 + reach, HEIGHT // 2 + reach), marker, 2)
+    return car is not None and car[2] - car[0] >= 56 * min(WIDTH, HEIGHT) / 720 and marked > 20 * SCALE ** 2
+
+
 def result_shown(s):
     return s.share(CONTINUE_BTN, orange, 2) > 0.6 and s.share(RESULT_EDGE, panel_blue, 2) > 0.6
 
@@ -394,8 +420,9 @@ def first_run(display, exe, data_dir, tmp):
 
         display.click(at((0.5, 0), (0, 100)))
         wait_for(display, "the countdown", countdown_shown, 10, game)
-        wait_for(display, "twelve cars in the match", lambda s: not countdown_shown(s) and s.count(SCORE_TEXT, white) > 40
-                 and len(s.cars()) == 12, 20, game)
+        wait_for(display, "the steering hint of a new player", hint_shown, 10, game)
+        wait_for(display, "the match with the player's car marked in the middle", lambda s: not countdown_shown(s) and
+                 s.count(SCORE_TEXT, white) > 40 and own_car_shown(s) and len(s.cars()) >= 2, 20, game)
 
         # Steer towards the camera, off the island; a player who is pushed back tries again.
         directions = [(0, 1), (-1, 0), (1, 0), (0, -1)]
@@ -464,6 +491,10 @@ def second_run(display, exe, data_dir, tmp, name):
                  s.share(SHAKE_BTN, grey, 1) > 0.3 and s.share(MUSIC_BTN, grey, 1) > 0.3, 30, game)
         display.xdotool("key", "Return")
         wait_for(display, "Enter pressing the start button", countdown_shown, 10, game)
+        time.sleep(0.5)
+        if hint_shown(display.shot()):
+            raise Failed("the steering hint came back for a player who has steered")
+        log("seen: no steering hint in the second run")
         code = game.quit()
         if code != 0:
             raise Failed("the second run exited with %d after Escape" % code)

@@ -345,6 +345,41 @@ bool titlePicture(const fs::path& out, const Words& words) {
     return report(img.save(file), file);
 }
 
+// The first match's steering hint: a fingertip swiping to the right along a fading trail. And
+// the icon over a car on ice: a snowflake on a pale disc.
+bool hintPictures(const fs::path& out) {
+    auto save = [&](const Image& img, const char* name) {
+        const fs::path file = out / "UIPic" / (std::string(name) + ".png");
+        return report(img.save(file), file);
+    };
+    Image swipe(360, 140);
+    for (int k = 0; k < 9; ++k) {
+        const float t = static_cast<float>(k) / 8.0f;
+        swipe.fill(circle({40.0f + 230.0f * t, 70}, 6.0f + 8.0f * t), rgb(255, 255, 255, 0.25f + 0.6f * t));
+    }
+    swipe.fill(polygon({{292, 40}, {340, 70}, {292, 100}}), rgb(255, 255, 255));
+    swipe.fill(circle({270, 70}, 22), rgb(40, 60, 90, 0.9f));
+    swipe.fill(circle({270, 70}, 17), rgb(255, 255, 255));
+    bool ok = save(swipe, "hint_swipe");
+
+    Image ice(96, 96);
+    ice.fill(circle({48, 48}, 44), rgb(30, 90, 150, 0.85f));
+    ice.fill(circle({48, 48}, 39), verticalGradient(rgb(225, 245, 255), rgb(150, 210, 245), 10, 86));
+    for (int arm = 0; arm < 6; ++arm) {
+        const float a = 3.1415927f * static_cast<float>(arm) / 3.0f;
+        const vec2 d(std::cos(a), std::sin(a)), n(-d.y, d.x);
+        const vec2 c(48, 48), tip = c + d * 30.0f;
+        ice.fill(polygon({c + n * 3.0f, tip + n * 3.0f, tip - n * 3.0f, c - n * 3.0f}), rgb(30, 110, 190));
+        const vec2 fork = c + d * 19.0f;
+        for (float side : {1.0f, -1.0f})
+            ice.fill(polygon({fork + n * 2.5f * side, fork + (d + n * side) * 10.0f,
+                              fork + (d + n * side) * 10.0f - d * 4.0f, fork - n * 2.5f * side}),
+                     rgb(30, 110, 190));
+    }
+    ok &= save(ice, "ice_icon");
+    return ok;
+}
+
 bool music(const fs::path& out) {
     constexpr int kRate = 22050;
     const fs::path file = out / "audio/bgm.wav";
@@ -403,6 +438,7 @@ int main(int argc, char** argv) {
     ok &= rankBadges(out);
     ok &= buttons(out);
     ok &= everyLanguage(out, argv[2]);
+    ok &= hintPictures(out);
     ok &= music(out);
     return ok ? 0 : 1;
 }

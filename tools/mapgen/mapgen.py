@@ -37,6 +37,10 @@ GROUND_TAPER = 0.97
 START_SPEED = 1.5
 FAIR_START_SECONDS = 3.0
 DRIVE_INSET = 0.25      # the car's centre from the edge, all along that drive
+# The camera looks at the player's car from -z, a little above: no door, rock or tree may stand
+# in front of the car there, in the menu or on its first drive.
+VIEW_DEPTH = 3.6
+VIEW_HALF_WIDTH = 1.8
 
 
 # ---------------------------------------------------------------- geometry
@@ -441,8 +445,9 @@ def place_markers(name, poly, landscapes, items, zones):
         p, _ = farthest(start_pool, starts)
         starts.append(p)
     land = []
+    land_pool = [p for p in start_pool if not hides_or_blocks(p, player)]
     for _ in range(landscapes):
-        p, _ = farthest(start_pool, starts + land)
+        p, _ = farthest(land_pool, starts + land)
         land.append(p)
     # Items keep clear of the obstacles; they may lie near a start, the cars move on.
     free = [p for p in item_pool if min(math.dist(p, q) for q in land) >= LANDSCAPE_SPACING + 0.1]
@@ -452,6 +457,14 @@ def place_markers(name, poly, landscapes, items, zones):
         pos.append(p)
     check_markers(name, poly, starts, land, pos, zones)
     return starts, land, pos
+
+
+def hides_or_blocks(p, player):
+    """Whether an obstacle at p would stand between the camera and the player's car, or in the
+    way of the car's first drive towards the centre."""
+    in_view = player[1] - VIEW_DEPTH < p[1] < player[1] + 0.6 and abs(p[0] - player[0]) < VIEW_HALF_WIDTH
+    drive = drive_towards_centre(player, START_SPEED * FAIR_START_SECONDS)
+    return in_view or min(math.dist(p, (x, z)) for x, z, _ in drive) < LANDSCAPE_SPACING
 
 
 def check_markers(name, poly, starts, land, pos, zones):
@@ -475,6 +488,9 @@ def check_markers(name, poly, starts, land, pos, zones):
         fail("exactly one landscape marker leaves no second door place")
     if not inside(poly, (0.0, 0.0)):
         fail("the centre, which every car starts facing, is water")
+    for p in land:
+        if hides_or_blocks(p, starts[0]):
+            fail(f"landscape marker {p} hides the player's car from the camera or blocks its first drive")
     for k, start in enumerate(starts):
         leaves = unfair_start(poly, start)
         if leaves is not None:

@@ -22,14 +22,15 @@ std::vector<Canvas*>& liveCanvases() {
 }  // namespace
 
 float Canvas::scaleFactor(glm::vec2 screen) const {
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
-        return 1.0f;
-    const float byWidth = screen.x / referenceResolution.x, byHeight = screen.y / referenceResolution.y;
+    const bool portrait = screen.y > screen.x && portraitResolution.x > 0.0f && portraitResolution.y > 0.0f;
+    const glm::vec2 reference = portrait ? portraitResolution : referenceResolution;
+    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return 1.0f;
+    const float byWidth = screen.x / reference.x, byHeight = screen.y / reference.y;
     if (screenMatchMode == kExpand) return std::min(byWidth, byHeight);
     if (screenMatchMode == kShrink) return std::max(byWidth, byHeight);
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    const float logWidth = std::log2(screen.x / referenceResolution.x);
-    const float logHeight = std::log2(screen.y / referenceResolution.y);
+    const float logWidth = std::log2(screen.x / reference.x);
+    const float logHeight = std::log2(screen.y / reference.y);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
@@ -48,6 +49,7 @@ Canvas* Canvas::of(const Node& node) {
 
 void Canvas::reflect(Fields& f) {
     f.field("referenceResolution", referenceResolution);
+    f.field("portraitResolution", portraitResolution);
     f.field("screenMatchMode", screenMatchMode);
     f.field("matchWidthOrHeight", matchWidthOrHeight);
     f.field("sortingOrder", sortingOrder);

@@ -21,6 +21,10 @@ namespace engine {
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
+    // When set, the layout of a screen taller than wide is designed against this instead, so
+    // that a phone held upright lays the widgets out over its height rather than shrinking the
+    // landscape layout into its middle.
+    glm::vec2 portraitResolution{0.0f, 0.0f};
     std::string screenMatchMode = "matchWidthOrHeight";  // or "expand", "shrink"
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;  // higher canvases are drawn over lower ones

@@ -87,4 +87,22 @@ TEST_F(ScreenFitLayout, AnUnknownModeIsReportedAndBlends) {
     EXPECT_NEAR(canvas.scaleFactor({720, 1280}), 1.0f, 1e-4f);
 }
 
+TEST(PortraitLayout, AScreenTallerThanWideUsesThePortraitReferenceWhenThereIsOne) {
+    struct Case {
+        glm::vec2 screen;
+        float scale;
+    };
+    engine::Canvas canvas;
+    canvas.referenceResolution = {1280, 720};
+    canvas.portraitResolution = {720, 1280};
+    canvas.screenMatchMode = "expand";
+    // A phone held upright lays out over its height at the scale of its width; landscape and
+    // square screens keep the landscape reference.
+    for (const Case& c : {Case{{720, 1280}, 1.0f}, Case{{1080, 2340}, 1.5f}, Case{{1280, 720}, 1.0f},
+                          Case{{800, 800}, 0.625f}, Case{{1920, 1080}, 1.5f}})
+        EXPECT_NEAR(canvas.scaleFactor(c.screen), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y;
+    canvas.portraitResolution = {0, 0};
+    EXPECT_NEAR(canvas.scaleFactor({720, 1280}), 0.5625f, 1e-4f) << "without one, the landscape layout is fitted";
+}
+
 }  // namespace
