@@ -1,8 +1,8 @@
-// Makes the game's pictures and music at build time: car skins, rank badges, button faces, win
-// pictures and the music loop. Plain generated art: shapes drawn with anti-aliased distance
-// fields, lettering through the game's own text rasteriser. Pictures with words are drawn once
-// per language, from the language tables: the default language's where the game looks first,
-// every other one's under lang/<language>/.
+// Makes the game's pictures and sounds at build time: car skins, rank badges, button faces, win
+// pictures, the music loop and the sound effects (Sounds.cpp). Plain generated art: shapes drawn
+// with anti-aliased distance fields, lettering through the game's own text rasteriser. Pictures
+// with words are drawn once per language, from the language tables: the default language's where
+// the game looks first, every other one's under lang/<language>/.
 //
 //     contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "Sounds.h"
 #include "engine/assets/Texts.h"
 #include "engine/audio/MusicSynth.h"
 #include "engine/render/PngFile.h"
@@ -440,5 +441,6 @@ int main(int argc, char** argv) {
     ok &= everyLanguage(out, argv[2]);
     ok &= hintPictures(out);
     ok &= music(out);
+    ok &= soundEffects(out);
     return ok ? 0 : 1;
 }
