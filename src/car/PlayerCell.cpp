@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "car/CarEffects.h"
+#include "car/CarSounds.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
@@ -182,7 +183,11 @@ void PlayerCell::hitCar(PlayerCell& other) {
     if (car.isMySelf) doShake();
     const float q = weightFactor(car.quality, other.car.quality, game.maxQualityFactor);
     engine::RigidBody* rb = body();
-    if (hitFromBehind(heading, -n, game.hipCollisionDefine)) {
+    const bool fromBehind = hitFromBehind(heading, -n, game.hipCollisionDefine);
+    const float thrown = game.originalSpeed * (fromBehind ? game.hipHitFactor : game.faceHitFactor) * q * fogSpeed;
+    // Both cars play it; the mixer makes one bump of the pair, the louder.
+    playCarSound(*this, &CarSounds::bump, bumpLoudness(thrown));
+    if (fromBehind) {
         if (rb) rb->setVelocity(bounce * game.originalSpeed * game.hipHitFactor * q * fogSpeed);
         engine::Engine::current().assets().instantiate(carEffects::kHitTrail, &node());
     } else {
@@ -220,6 +225,7 @@ void PlayerCell::hitRock(engine::Node& rock) {
         rb->setVelocity(n * game.originalSpeed * game.faceHitFactor * q * fogSpeed * 0.5f);
     frizeTime = game.frizeTimeStatic;
     if (car.isMySelf) doShake();
+    playCarSound(*this, &CarSounds::bump, bumpLoudness(game.originalSpeed * game.faceHitFactor * q * fogSpeed * 0.5f));
 }
 
 BUMPER_COMPONENT(PlayerCell)

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "car/CarEffects.h"
+#include "car/CarSounds.h"
 #include "car/IceState.h"
 #include "car/MoveState.h"
 #include "car/PlayerCell.h"
@@ -57,6 +58,7 @@ void PlayerCell::onTriggerExit(engine::Collider& zone) {
 void PlayerCell::fallIntoWater() {
     // The water may be two zones where they meet: a car already out falls only once.
     if (!car.isAlive) return;
+    playCarSound(*this, &CarSounds::splash);
     if (engine::Node* splash = spawnEffect(carEffects::kSplash, node().parent()))
         splash->setLocalPosition(node().position());
     PlayerCell* rival = GameController::instance().getPlayerCellById(car.lastCollisionId);
@@ -81,6 +83,7 @@ void PlayerCell::eatChicken(engine::Node& chicken) {
     // Two cars may touch one chicken in the same step; its node goes only at the frame's end.
     if (chicken.isDestroying()) return;
     engine::Engine::current().destroy(chicken);
+    playCarSound(*this, &CarSounds::chicken);
     car.quality += GameController::instance().chikenQuality;
     send(GameEventType::RefreshSize);
     spawnEffect(carEffects::kEatChicken, &node());
@@ -89,6 +92,7 @@ void PlayerCell::eatChicken(engine::Node& chicken) {
 void PlayerCell::drinkOil(engine::Node& bucket) {
     if (bucket.isDestroying()) return;
     engine::Engine::current().destroy(bucket);
+    playCarSound(*this, &CarSounds::oil);
     const GameController& game = GameController::instance();
     oilSpeedAddTime = game.oilAddSpeedTime;
     addSpeed = game.oilAddSpeed;
@@ -100,11 +104,13 @@ void PlayerCell::useDoor(const engine::Node& door) {
     // The door the car arrives at must not send it straight back.
     if (lastUseDoorTime > 0.0f) return;
     lastUseDoorTime = GameController::instance().moveFreeDoorTime;
+    playCarSound(*this, &CarSounds::door);
     send(GameEventType::CollisionDoor, EventCollisionDoor(car.pid, door.name()));
 }
 
 void PlayerCell::enterIce() {
     iceCount += 1;
+    if (iceCount == 1) playCarSound(*this, &CarSounds::ice);
     if (!car.isMySelf && machine && iceCount >= 1) machine->changeState(std::make_unique<IceState>());
 }
 
@@ -125,6 +131,7 @@ void PlayerCell::leaveIce() {
 void PlayerCell::enterFog() {
     fogCount += 1;
     if (fogCount < 1) return;
+    if (fogCount == 1) playCarSound(*this, &CarSounds::fog);
     fogSpeed = GameController::instance().cutSpeedFog;
     if (bodyLight) bodyLight->setActive(true);
 }

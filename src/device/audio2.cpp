@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -24,7 +25,9 @@ void audio2::musicBtn() {
 
 void audio2::music() { show(readStored(storedKeys::kMusic) == kOn); }
 
+// The one sound switch: the effects go off and on with the music.
 void audio2::show(bool on) {
+    engine::Engine::current().audio().setEffectsVolume(on ? 1.0f : 0.0f);
     if (auto* source = node().getComponent<engine::AudioSource>()) source->setVolume(on ? 1.0f : 0.0f);
     else engine::log::error("audio2 on node '" + node().name() + "': no AudioSource to play the music");
     engine::Image* face = node().parent() ? node().parent()->getComponent<engine::Image>() : nullptr;

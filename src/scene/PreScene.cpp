@@ -37,6 +37,7 @@ void PreScene::reflect(engine::Fields& f) {
     f.field("rankingImg", rankingImg);
     f.field("rankingText", rankingText);
     f.field("shakeBtn", shakeBtn);
+    f.field("loseSound", loseSound);
 }
 
 void PreScene::onEnable() {

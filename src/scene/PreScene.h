@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "device/SoundEffect.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/Routine.h"
@@ -44,6 +45,7 @@ public:
     engine::WeakRef<engine::Image> rankingImg;
     engine::WeakRef<engine::Text> rankingText;
     engine::WeakRef<engine::Button> shakeBtn;
+    engine::WeakRef<SoundEffect> loseSound;  // played when the player's car falls and the match is lost
     glm::vec2 startPosition{0.0f, 0.0f};
     bool swipeFlag = false;
     engine::WeakRef<engine::Node> mySelfCell;

@@ -52,6 +52,7 @@ void PreScene::onPlayerToWater() {
         startRoutine(showGameWinPage());
     } else {
         if (PlayingPage) PlayingPage->node().setActive(false);
+        if (loseSound) loseSound->play();
         startRoutine(showGameOverPage());
     }
     saveRank();
