@@ -1,6 +1,7 @@
 // The game's executable: reads the command line, sets up the engine and runs the first scene,
 // in a window or headless.
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "BumperVersion.h"
 #include "app/MatchRun.h"
+#include "app/StopSignals.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Texts.h"
 #include "engine/core/Engine.h"
@@ -239,6 +241,26 @@ int parse(int argc, char** argv, Options& options) {
     return -1;
 }
 
+// SIGTERM and SIGINT end the run before its next frame, as a window's close does.
+void stopOnSignals(engine::HeadlessRun& run) {
+    stopSignals::install();
+    run.beforeFrame = [before = std::move(run.beforeFrame)] {
+        if (const int signal = stopSignals::received()) {
+            engine::log::info(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + ": the run ends here");
+            return false;
+        }
+        return !before || before();
+    };
+}
+
+// A run whose last save failed has lost the player's latest choices: it says so and fails.
+int afterFinalSave(engine::Engine& engine, int code) {
+    const engine::Settings& store = engine.settings();
+    if (store.failedSaves() == 0 || !store.file()) return code;
+    engine::log::error(store.file()->string() + ": the last settings of the run could not be saved");
+    return code != 0 ? code : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,7 +329,7 @@ int main(int argc, char** argv) {
         run.screenshot = options.screenshot;
         // A screenshot shows the same moment on every machine, however slowly it draws.
         run.fixedFrameTime = options.screenshot.has_value();
-        if (!options.run.active()) return engine::runWindowed(engine, run);
+        if (!options.run.active()) return afterFinalSave(engine, engine::runWindowed(engine, run));
         // A replay opens the screen it was recorded on, where its touches land on the same buttons.
         if (const auto size = matchRun.recordedScreen()) {
             run.window.width = size->x;
@@ -317,18 +339,15 @@ int main(int argc, char** argv) {
         matchRun.hookInto(run, engine);
         const int code = engine::runWindowed(engine, run);
         const int runCode = matchRun.finish(engine);
-        return code != 0 ? code : runCode;
+        return afterFinalSave(engine, code != 0 ? code : runCode);
     }
 
     // No frame pacing headless: a run of matches goes as fast as it can, until it is over.
     engine::HeadlessRun run;
     const bool untilOver = options.run.matches || options.run.replay;
     run.frames = options.frames >= 0 ? options.frames : untilOver ? -1 : 600;
-    if (!options.run.active()) {
-        engine::runHeadless(engine, run);
-        return 0;
-    }
-    matchRun.hookInto(run, engine);
+    if (options.run.active()) matchRun.hookInto(run, engine);
+    stopOnSignals(run);
     engine::runHeadless(engine, run);
-    return matchRun.finish(engine);
+    return afterFinalSave(engine, options.run.active() ? matchRun.finish(engine) : 0);
 }
