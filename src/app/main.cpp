@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BumperVersion.h"
+#include "app/Arguments.h"
 #include "app/MatchRun.h"
 #include "app/StopSignals.h"
 #include "engine/assets/Assets.h"
@@ -32,6 +33,8 @@ namespace {
 // The first scene of the game: the engine loads it by itself, so the manager never records it.
 constexpr const char* kStartScene = "StartScene";
 
+enum class Verbosity { Quiet, Normal, Verbose };
+
 struct Options {
     bool headless = false;
     int frames = -1;  // -1: until the window closes
@@ -46,6 +49,7 @@ struct Options {
     int height = 720;
     MatchRunOptions run;
     std::optional<std::string> language;  // --lang; else the environment's
+    Verbosity verbosity = Verbosity::Normal;
 };
 
 // The language the run's texts are in, and what chose it.
@@ -65,6 +69,7 @@ void printHelp(const Options& options) {
     std::puts(
         "Usage: bumper [options]\n"
         "Bumper cars on a shrinking floating island.\n"
+        "An option takes its value as --name VALUE or --name=VALUE; -- ends the options.\n"
         "\n"
         "  --headless          run without a window, sound or GPU\n"
         "  --frames N          stop after N frames\n"
@@ -85,8 +90,11 @@ void printHelp(const Options& options) {
         "                      --set timeStartToScaleMap=5 (the island shrinks after 5 s);\n"
         "                      --set list shows them all with their defaults and ranges\n"
         "  --lang LANG         the language of the texts: zh (Chinese, the default) or en (English)\n"
-        "  --version           print the version and exit\n"
-        "  --help              print this help and exit");
+        "  -q, --quiet         print errors only\n"
+        "  -v, --verbose       also tell the version, the language and where the data and the\n"
+        "                      settings are found\n"
+        "  -V, --version       print the version and exit\n"
+        "  -h, --help          print this help and exit");
     std::printf("\nLanguage now: %s (from %s)\n", language.c_str(), why.c_str());
     std::puts(
         "\n"
@@ -143,14 +151,16 @@ bool parseSize(std::string_view text, int& width, int& height) {
 
 // Returns the exit code to stop with, or -1 to go on.
 int parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string_view(argv[++i]);
-        };
+    Arguments args(argc, argv);
+    while (args.next()) {
+        const std::string arg(args.name());
+        if (args.isOperand())
+            return std::fprintf(stderr, "unexpected argument %s: the game takes options only (see --help)\n",
+                                arg.c_str()),
+                   2;
+        auto value = [&args] { return args.value(); };
         long long number = 0;
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help") {
             printHelp(options);
             return 0;
         } else if (arg == "--version") {
@@ -214,7 +224,7 @@ int parse(int argc, char** argv, Options& options) {
             options.run.reportMemory = true;
         } else if (arg == "--record" || arg == "--replay") {
             auto v = value();
-            if (!v) return std::fprintf(stderr, "%s needs a file name\n", argv[i - 1]), 2;
+            if (!v) return std::fprintf(stderr, "%s needs a file name\n", arg.c_str()), 2;
             (arg == "--record" ? options.run.record : options.run.replay) = std::string(*v);
         } else if (arg == "--set") {
             auto v = value();
@@ -233,10 +243,15 @@ int parse(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "--set %s: %s; using %g\n", given.c_str(), setting.tunable->rangeText().c_str(),
                              setting.value);
             options.settings.push_back(setting);
+        } else if (arg == "--quiet") {
+            options.verbosity = Verbosity::Quiet;
+        } else if (arg == "--verbose") {
+            options.verbosity = Verbosity::Verbose;
         } else {
-            std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
+            std::fprintf(stderr, "unknown option %s (see --help)\n", arg.c_str());
             return 2;
         }
+        if (args.valueLeftOver()) return std::fprintf(stderr, "%s takes no value\n", arg.c_str()), 2;
     }
     return -1;
 }
@@ -261,11 +276,23 @@ int afterFinalSave(engine::Engine& engine, int code) {
     return code != 0 ? code : 1;
 }
 
+// -v: what a bug report wants to know of the run.
+void tellTheRun(engine::Engine& engine, const std::string& languageSource, const std::filesystem::path& dataDir) {
+    engine::log::info(std::string("bumper ") + BUMPER_VERSION_TEXT);
+    engine::log::info("language: " + engine.assets().texts().language() + " (from " + languageSource + ")");
+    for (const std::filesystem::path& root : engine.assets().roots()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(root, ec)) engine::log::info("data: " + root.string());
+    }
+    engine::log::info("settings: " + (dataDir / engine::Settings::kFileName).string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (const int code = parse(argc, argv, options); code >= 0) return code;
+    engine::log::setInfoShown(options.verbosity != Verbosity::Quiet);
 
     if (options.seed) engine::Random::seed(*options.seed);
     // The run's one engine, and with it the platform and its services, for the whole process; the
@@ -283,6 +310,7 @@ int main(int argc, char** argv) {
                                 problem->c_str()),
                    2;
     engine.settings().open(dataDir / engine::Settings::kFileName);
+    if (options.verbosity == Verbosity::Verbose) tellTheRun(engine, languageSource, dataDir);
 
     MatchRun matchRun(options.run);
     const glm::vec2 screen = options.headless ? glm::vec2(1280.0f, 720.0f) : glm::vec2(options.width, options.height);

@@ -156,6 +156,49 @@ TEST_F(CommandLine, SetListShowsEveryTunableWithItsDefaultAndRange) {
     EXPECT_EQ(listed, tunables().size());
 }
 
+// Options as Linux programs take them: a value after "=" or as the next argument, short names
+// for the common four, "--" ending the options.
+TEST_F(CommandLine, OptionsTakeTheirValuesEitherWayAndShortNames) {
+    const struct {
+        std::string args;
+        int code;
+        const char* output;
+    } cases[] = {
+        {"--headless --frames=3 --seed=7 --scene=TestScene", 0, ""},
+        {"--headless --frames 3 --seed 7 --scene TestScene", 0, ""},
+        {"-V", 0, "bumper 1.0.0"},
+        {"--version", 0, "bumper 1.0.0"},
+        {"-h", 0, "Usage: bumper [options]"},
+        {"--help", 0, "  -q, --quiet "},
+        {"--headless=yes --frames 1", 2, "--headless takes no value\n"},
+        {"--headless --frames=", 2, "--frames needs a count from 0 to 100000000\n"},
+        {"--headless -- --frames 1", 2, "unexpected argument --frames: the game takes options only (see --help)\n"},
+        {"--headless stray", 2, "unexpected argument stray: the game takes options only (see --help)\n"},
+        {"-x", 2, "unknown option -x (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = bumper(c.args + data());
+        EXPECT_EQ(run.code, c.code) << c.args << ": " << run.output;
+        if (c.code == 2) EXPECT_EQ(run.output, c.output) << c.args;
+        else EXPECT_NE(run.output.find(c.output), std::string::npos) << c.args << ": " << run.output;
+    }
+}
+
+// -q leaves the errors only, -v tells more of the run.
+TEST_F(CommandLine, QuietLeavesErrorsOnlyAndVerboseTellsTheRun) {
+    const std::string shot = (dir_ / "shot.png").string();
+    const std::string args = "--scene TestScene --size 160x90 --frames 2 --screenshot " + shot + data();
+    EXPECT_NE(bumper(args).output.find("[info] screenshot written"), std::string::npos);
+    const RunResult quiet = bumper("-q " + args);
+    EXPECT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[info]"), std::string::npos) << quiet.output;
+    EXPECT_NE(bumper("--quiet --headless --scene NoSuchScene" + data()).output.find("[error]"), std::string::npos);
+    const RunResult verbose = bumper("-v " + args, "LANG=en_GB.UTF-8");
+    EXPECT_NE(verbose.output.find("[info] language: en (from LANG)"), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find("[info] settings: " + (dir_ / "settings.json").string()), std::string::npos)
+        << verbose.output;
+}
+
 // A scene that cannot be loaded says why and fails the run, headless or drawn into a picture.
 TEST_F(CommandLine, ASceneThatCannotBeLoadedFailsTheRun) {
     fs::create_directories(dir_ / "assets" / "scenes");

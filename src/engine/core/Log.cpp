@@ -7,17 +7,20 @@ namespace engine {
 
 namespace {
 LogCapture* activeCapture = nullptr;
-}
+bool infoShown = true;
+}  // namespace
 
 void writeLogLine(LogLevel level, std::string_view line) {
     const char* prefix = level == LogLevel::Info ? "[info] " : "[error] ";
-    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+    if (level == LogLevel::Error || infoShown)
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
     if (activeCapture) activeCapture->lines_.push_back({level, std::string(line)});
 }
 
 namespace log {
 void info(std::string_view line) { writeLogLine(LogLevel::Info, line); }
 void error(std::string_view line) { writeLogLine(LogLevel::Error, line); }
+void setInfoShown(bool shown) { infoShown = shown; }
 }  // namespace log
 
 LogCapture::LogCapture() : outer_(activeCapture) { activeCapture = this; }

@@ -11,6 +11,8 @@ enum class LogLevel { Info, Error };
 namespace log {
 void info(std::string_view line);
 void error(std::string_view line);
+// Whether info lines are written out (a quiet run writes errors only); captures record them all.
+void setInfoShown(bool shown);
 }  // namespace log
 
 // Records every log line written while it is alive, so a test can compare lines exactly.
