@@ -4,7 +4,9 @@
 // with words are drawn once per language, from the language tables: the default language's where
 // the game looks first, every other one's under lang/<language>/.
 //
-//     contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR
+// With an application id it also draws the desktop's icons, into OUTPUT_DIR/icons.
+//
+//     contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR [APP_ID]
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "AppIcon.h"
 #include "Sounds.h"
 #include "engine/assets/Texts.h"
 #include "engine/audio/MusicSynth.h"
@@ -430,8 +433,8 @@ bool everyLanguage(const fs::path& out, const fs::path& tables) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR LANGUAGE_TABLES_DIR [APP_ID]\n");
         return 2;
     }
     const fs::path out = argv[1];
@@ -442,5 +445,6 @@ int main(int argc, char** argv) {
     ok &= hintPictures(out);
     ok &= music(out);
     ok &= soundEffects(out);
+    if (argc == 4) ok &= appIcons(out / "icons", argv[3]);
     return ok ? 0 : 1;
 }

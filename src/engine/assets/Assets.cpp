@@ -46,11 +46,21 @@ std::vector<std::filesystem::path> foldersNearExecutable() {
 Assets::Assets() {
     // BUMPER_ASSETS points an installed or moved game at its data.
     if (const char* dir = std::getenv("BUMPER_ASSETS"); dir && *dir) roots_.emplace_back(dir);
+    // An installed game reads its own data only, never the tree it was built from.
+    std::vector<std::filesystem::path> near = foldersNearExecutable();
+    const bool installed = std::any_of(near.begin(), near.end(), [](const std::filesystem::path& dir) {
+        return dir.filename() == "assets" && dir.parent_path().filename() == "bumper" &&
+               dir.parent_path().parent_path().filename() == "share";
+    });
+    if (installed) {
+        roots_.insert(roots_.end(), near.begin(), near.end());
+        return;
+    }
     roots_.emplace_back(BUMPER_ASSET_DIR);
     roots_.emplace_back(BUMPER_GENERATED_ASSET_DIR);
     // Searched after the compiled-in folders, so a build tree whose sources moved still finds
     // its data beside it.
-    for (auto& dir : foldersNearExecutable())
+    for (auto& dir : near)
         if (std::find(roots_.begin(), roots_.end(), dir) == roots_.end()) roots_.push_back(std::move(dir));
 }
 
