@@ -189,7 +189,7 @@ void PlayerCell::hitCar(PlayerCell& other) {
     playCarSound(*this, &CarSounds::bump, bumpLoudness(thrown));
     if (fromBehind) {
         if (rb) rb->setVelocity(bounce * game.originalSpeed * game.hipHitFactor * q * fogSpeed);
-        engine::Engine::current().assets().instantiate(carEffects::kHitTrail, &node());
+        carEffects::spawn(carEffects::kHitTrail, &node());
     } else {
         if (rb) rb->setVelocity(bounce * game.originalSpeed * game.faceHitFactor * q * fogSpeed);
         // Only the car with the higher id makes the effect, so a pair makes one.
@@ -211,7 +211,7 @@ void PlayerCell::placeHitExplode(const PlayerCell& other) {
     const float r = (sphere ? sphere->radius() : 0.0f) * node().localScale().x;
     const glm::vec3 f = e.z >= 0.0f ? glm::vec3(r * std::cos(b), 0.0f, r * std::sin(b))
                                     : glm::vec3(r * std::cos(b), 0.0f, -r * std::sin(b));
-    engine::Node* effect = engine::Engine::current().assets().instantiate(carEffects::kHitExplode, node().parent());
+    engine::Node* effect = carEffects::spawn(carEffects::kHitExplode, node().parent());
     if (effect) effect->setLocalPosition(node().localPosition() + f);
 }
 

@@ -27,12 +27,8 @@ void send(GameEventType type, std::any payload = {}) {
     UIManager::Instance().RefreshSceneByName(kMatchScene, event);
 }
 
-engine::Node* spawnEffect(const char* path, engine::Node* parent) {
-    return engine::Engine::current().assets().instantiate(path, parent);
-}
-
 void spawnTimedEffect(const char* path, engine::Node& parent, float lifetime) {
-    engine::Node* effect = spawnEffect(path, &parent);
+    engine::Node* effect = carEffects::spawn(path, &parent);
     if (!effect) return;
     if (auto* destroy = effect->getComponent<DestroySelf>()) destroy->liveTime = lifetime;
 }
@@ -59,7 +55,7 @@ void PlayerCell::fallIntoWater() {
     // The water may be two zones where they meet: a car already out falls only once.
     if (!car.isAlive) return;
     playCarSound(*this, &CarSounds::splash);
-    if (engine::Node* splash = spawnEffect(carEffects::kSplash, node().parent()))
+    if (engine::Node* splash = carEffects::spawn(carEffects::kSplash, node().parent()))
         splash->setLocalPosition(node().position());
     PlayerCell* rival = GameController::instance().getPlayerCellById(car.lastCollisionId);
     if (rival && rival != this && rival->car.isAlive && collisionValidedTime > 0.0f) creditFallTo(*rival);
@@ -86,7 +82,7 @@ void PlayerCell::eatChicken(engine::Node& chicken) {
     playCarSound(*this, &CarSounds::chicken);
     car.quality += GameController::instance().chikenQuality;
     send(GameEventType::RefreshSize);
-    spawnEffect(carEffects::kEatChicken, &node());
+    carEffects::spawn(carEffects::kEatChicken, &node());
 }
 
 void PlayerCell::drinkOil(engine::Node& bucket) {

@@ -4,6 +4,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "car/CarEffects.h"
 #include "car/PlayerCell.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
@@ -65,7 +66,7 @@ void PreScene::celebrateWin() {
         if (auto* a = me->crow->getComponent<engine::Animator>()) a->play("crown");
     }
     if (PlayingPage) PlayingPage->node().setActive(false);
-    engine::Node* confetti = engine::Engine::current().assets().instantiate(kConfetti, PhysicLayer.get());
+    engine::Node* confetti = carEffects::spawn(kConfetti, PhysicLayer.get());
     if (confetti && mySelfCell) {
         const glm::vec3 at = mySelfCell->localPosition();
         confetti->setLocalPosition({at.x, 1.0f, at.z});

@@ -13,6 +13,8 @@ namespace {
 
 class Bumping : public CarFixture {
 protected:
+    Bumping() { engine().setDrawing(true); }  // effects are made only for a picture
+
     // Runs frames until `cell` has been hit (its freeze has started); false if it never was.
     bool untilHit(const PlayerCell& cell, int maxFrames = 200) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -83,6 +85,20 @@ TEST_F(Bumping, AHeadOnPairMakesExactlyOneExplosionByTheHigherIdAndNoTrail) {
     EXPECT_NEAR(glm::length(effect->localPosition() - expected), 0.0f, 1e-3f);
     EXPECT_EQ(s.car.lastCollisionId, 7);
     EXPECT_EQ(o.car.lastCollisionId, 4);
+}
+
+TEST_F(Bumping, WithoutAPictureBumpsBounceTheSameAndMakeNoEffect) {
+    engine().setDrawing(false);
+    PlayerCell& victim = spawnCar({0.0f, 0.0f, 0.0f}, 0.0f, 2);
+    PlayerCell& ram = spawnCar({-2.0f, 0.0f, 0.0f}, 0.0f, 3);
+    auto [sp, op] = headOn(4, 7, 3.0f);
+    startMatch();
+    ram.addSpeed = 3.0f;
+    ASSERT_TRUE(untilHit(victim));
+    EXPECT_NEAR(speed(victim), 4.5f, 1e-4f);
+    ASSERT_TRUE(untilHit(*sp));
+    EXPECT_NEAR(speed(*op), 3.0f, 1e-4f);
+    EXPECT_EQ(countNodes("hit_explode") + countNodes("hittrail"), 0);
 }
 
 TEST_F(Bumping, ACarRammedFromBehindFliesHarderAndTrailsTheHit) {

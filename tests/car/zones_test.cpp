@@ -22,7 +22,10 @@ namespace {
 // Cars on the test island in a scene named as the match scene, with its page on "Canvas".
 class Zones : public CarFixture {
 protected:
-    Zones() : CarFixture("PreScene") { events_ = &root("Canvas").addComponent<MatchEventLog>(); }
+    Zones() : CarFixture("PreScene") {
+        events_ = &root("Canvas").addComponent<MatchEventLog>();
+        engine().setDrawing(true);  // effects are made only for a picture
+    }
 
     MatchEventLog& events() { return *events_; }
 

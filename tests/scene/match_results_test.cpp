@@ -47,6 +47,7 @@ protected:
 };
 
 TEST_F(MatchResults, TheLastBotFallingWinsTheMatch) {
+    engine::Engine::current().setDrawing(true);  // the confetti is made only for a picture
     me()->car.killCount = 3;
     drownBots(10);
     EXPECT_FALSE(GameController::instance().isOver);
