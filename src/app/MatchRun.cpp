@@ -27,12 +27,9 @@ constexpr double kStallSeconds = 900.0;
 // A recording cut short (the run crashed) plays this far past its last event.
 constexpr std::uint64_t kTailFrames = 600;
 
-struct Memory {
-    long peakKb = 0;
-    long nowKb = 0;
-};
+}  // namespace
 
-Memory readMemory() {
+MatchRun::Memory MatchRun::readMemory() {
     Memory m;
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -43,6 +40,8 @@ Memory readMemory() {
     }
     return m;
 }
+
+namespace {
 
 double roundedSeconds(double s) { return std::round(s * 1000.0) / 1000.0; }
 
@@ -198,11 +197,20 @@ int MatchRun::finish(engine::Engine& engine) {
 }
 
 void MatchRun::printMatch(const MatchResult& r) const {
-    Memory memory;
-    if (options_.reportMemory) memory = readMemory();
-    if (options_.json) {
+    if (options_.report) return options_.report(r);
+    printLine(matchLine(r, seed_, options_.json, options_.reportMemory ? std::optional(readMemory()) : std::nullopt));
+}
+
+void MatchRun::printTotals() const {
+    if (options_.report) return;
+    printLine(
+        totalsLine(totals_, seed_, options_.json, options_.reportMemory ? std::optional(readMemory()) : std::nullopt));
+}
+
+std::string MatchRun::matchLine(const MatchResult& r, std::uint64_t seed, bool json, std::optional<Memory> memory) {
+    if (json) {
         Json j = {{"match", r.number},
-                  {"seed", seed_},
+                  {"seed", seed},
                   {"island", r.island},
                   {"place", r.place},
                   {"cars", r.cars},
@@ -211,54 +219,48 @@ void MatchRun::printMatch(const MatchResult& r) const {
                   {"levelBefore", r.levelBefore},
                   {"levelAfter", r.levelAfter},
                   {"knockedOutBy", r.knockedOutBy}};
-        if (options_.reportMemory) j["rssKb"] = memory.nowKb;
-        printLine(j.dump(-1, ' ', false, Json::error_handler_t::replace));
-        return;
+        if (memory) j["rssKb"] = memory->nowKb;
+        return j.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     std::string line = format("match %4d  seed %llu  %-5s  place %2d/%d  kills %d  %7.2f s  level %d -> %d", r.number,
-                              static_cast<unsigned long long>(seed_), r.island.c_str(), r.place, r.cars, r.kills,
+                              static_cast<unsigned long long>(seed), r.island.c_str(), r.place, r.cars, r.kills,
                               r.seconds, r.levelBefore, r.levelAfter);
     if (r.won()) line += "  won";
     else if (!r.knockedOutBy.empty()) line += "  knocked out by " + r.knockedOutBy;
     else line += "  fell off alone";
-    if (options_.reportMemory) line += format("  rss %.1f MB", memory.nowKb / 1024.0);
-    printLine(line);
+    if (memory) line += format("  rss %.1f MB", memory->nowKb / 1024.0);
+    return line;
 }
 
-void MatchRun::printTotals() const {
-    const MatchTotals& t = totals_;
+std::string MatchRun::totalsLine(const MatchTotals& t, std::uint64_t seed, bool json, std::optional<Memory> memory) {
     int lastPlace = 0;
     for (int p = 0; p <= MatchTotals::kMostCars; ++p)
         if (t.byPlace[static_cast<std::size_t>(p)] > 0) lastPlace = p;
-    Memory memory;
-    if (options_.reportMemory) memory = readMemory();
-    if (options_.json) {
+    if (json) {
         Json places = Json::array();
         for (int p = 1; p <= lastPlace; ++p) places.push_back(t.byPlace[static_cast<std::size_t>(p)]);
         Json j = {{"matches", t.matches},
-                  {"seed", seed_},
+                  {"seed", seed},
                   {"wins", t.wins},
                   {"winRate", std::round(t.winRate() * 10000.0) / 10000.0},
                   {"meanPlace", std::round(t.meanPlace() * 1000.0) / 1000.0},
                   {"meanKills", std::round(t.meanKills() * 1000.0) / 1000.0},
                   {"meanSeconds", roundedSeconds(t.meanSeconds())},
                   {"places", places}};
-        if (options_.reportMemory) {
-            j["peakRssKb"] = memory.peakKb;
-            j["rssKb"] = memory.nowKb;
+        if (memory) {
+            j["peakRssKb"] = memory->peakKb;
+            j["rssKb"] = memory->nowKb;
         }
-        printLine(Json{{"total", j}}.dump());
-        return;
+        return Json{{"total", j}}.dump();
     }
     std::string line =
         format("total %d matches  seed %llu  wins %d (%.1f %%)  mean place %.2f  mean kills %.2f  mean length %.1f s",
-               t.matches, static_cast<unsigned long long>(seed_), t.wins, t.winRate() * 100.0, t.meanPlace(),
+               t.matches, static_cast<unsigned long long>(seed), t.wins, t.winRate() * 100.0, t.meanPlace(),
                t.meanKills(), t.meanSeconds());
     if (lastPlace > 0) {
         line += "  places";
         for (int p = 1; p <= lastPlace; ++p) line += format(" %d:%d", p, t.byPlace[static_cast<std::size_t>(p)]);
     }
-    if (options_.reportMemory)
-        line += format("  peak rss %.1f MB  rss %.1f MB", memory.peakKb / 1024.0, memory.nowKb / 1024.0);
-    printLine(line);
+    if (memory) line += format("  peak rss %.1f MB  rss %.1f MB", memory->peakKb / 1024.0, memory->nowKb / 1024.0);
+    return line;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct MatchRunOptions {
     bool reportMemory = false;   // peak and current resident memory in the lines
     std::optional<std::string> record;
     std::optional<std::string> replay;
+    // When set, each match goes here instead of being printed, and the run prints no totals
+    // (a worker of --jobs hands its match to the run that prints them all).
+    std::function<void(const MatchResult&)> report;
 
     bool active() const { return matches || record || replay; }
 };
@@ -58,6 +62,16 @@ public:
     std::optional<glm::ivec2> recordedScreen() const;
     // Each recorded text that is no tuning constant, or is out of range, is told in one line.
     std::vector<TuningSetting> recordedTuning() const;
+
+    // The resident memory of the process in kB: its peak and now.
+    struct Memory {
+        long peakKb = 0;
+        long nowKb = 0;
+    };
+    static Memory readMemory();
+    // The printed line of one match and of a run's totals; memory only when given.
+    static std::string matchLine(const MatchResult& r, std::uint64_t seed, bool json, std::optional<Memory> memory);
+    static std::string totalsLine(const MatchTotals& t, std::uint64_t seed, bool json, std::optional<Memory> memory);
 
 private:
     bool done(const engine::Engine& engine) const;

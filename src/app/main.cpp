@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "BumperVersion.h"
 #include "app/Arguments.h"
+#include "app/MatchJobs.h"
 #include "app/MatchRun.h"
 #include "app/StopSignals.h"
 #include "engine/assets/Assets.h"
@@ -50,6 +52,7 @@ struct Options {
     MatchRunOptions run;
     std::optional<std::string> language;  // --lang; else the environment's
     Verbosity verbosity = Verbosity::Normal;
+    std::optional<int> jobs;              // --matches played by this many worker processes
 };
 
 // The language the run's texts are in, and what chose it.
@@ -82,6 +85,9 @@ void printHelp(const Options& options) {
         "  --no-vsync          do not wait for the display between frames\n"
         "  --matches N         the autopilot plays N whole matches (with --frames: whichever ends\n"
         "                      first); one line per match, the totals at the end\n"
+        "  --jobs J            with --headless --matches: J worker processes play the matches,\n"
+        "                      each in a fresh process as --matches 1 --seed (N's seed + match - 1)\n"
+        "                      plays it; the same lines, in order, for any J\n"
         "  --json              those lines as JSON, one object a line\n"
         "  --report-memory     the resident memory in those lines\n"
         "  --record FILE       write the seed and every input, frame by frame, to FILE\n"
@@ -218,6 +224,11 @@ int parse(int argc, char** argv, Options& options) {
             if (!v || !parseNumber(*v, number) || number < 1 || number > 100000000)
                 return std::fprintf(stderr, "--matches needs a count of 1 or more\n"), 2;
             options.run.matches = static_cast<int>(number);
+        } else if (arg == "--jobs") {
+            auto v = value();
+            if (!v || !parseNumber(*v, number) || number < 1 || number > 1024)
+                return std::fprintf(stderr, "--jobs needs a count from 1 to 1024\n"), 2;
+            options.jobs = static_cast<int>(number);
         } else if (arg == "--json") {
             options.run.json = true;
         } else if (arg == "--report-memory") {
@@ -287,13 +298,40 @@ void tellTheRun(engine::Engine& engine, const std::string& languageSource, const
     engine::log::info("settings: " + (dataDir / engine::Settings::kFileName).string());
 }
 
+int play(Options& options);
+
+// Each match in a worker process of its own: nothing of one match's run reaches another's.
+int playJobs(Options& options) {
+    if (!options.headless || !options.run.matches || options.run.record || options.run.replay || options.dataDir)
+        return std::fprintf(stderr,
+                            "--jobs needs --headless and --matches, without --record, --replay or --data-dir\n"),
+               2;
+    MatchJobsOptions jobs;
+    jobs.matches = *options.run.matches;
+    jobs.jobs = *options.jobs;
+    jobs.seed = options.seed ? *options.seed : engine::Random::currentSeed();
+    jobs.json = options.run.json;
+    jobs.reportMemory = options.run.reportMemory;
+    return runMatchJobs(jobs, [&options](std::uint64_t seed, std::function<void(const MatchResult&)> report) {
+        options.seed = seed;
+        options.run.matches = 1;
+        options.run.report = std::move(report);
+        return play(options);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (const int code = parse(argc, argv, options); code >= 0) return code;
     engine::log::setInfoShown(options.verbosity != Verbosity::Quiet);
+    return options.jobs ? playJobs(options) : play(options);
+}
 
+namespace {
+
+int play(Options& options) {
     if (options.seed) engine::Random::seed(*options.seed);
     // The run's one engine, and with it the platform and its services, for the whole process; the
     // window is opened on it and closed again by the window's loop.
@@ -379,3 +417,5 @@ int main(int argc, char** argv) {
     engine::runHeadless(engine, run);
     return afterFinalSave(engine, options.run.active() ? matchRun.finish(engine) : 0);
 }
+
+}  // namespace

@@ -47,6 +47,35 @@ TEST_F(MatchRunTest, ASeededRunRepeatsItselfExactly) {
     EXPECT_NE(played(bumper("--headless --matches 1 --seed 10")), played(first));
 }
 
+// Workers play each match alone, as a run of one match with its own seed does; how many there
+// are changes nothing that is printed, the log included.
+TEST_F(MatchRunTest, MatchesOnWorkersPrintTheSameWhateverTheirNumber) {
+    for (const char* form : {"", " --json"}) {
+        SCOPED_TRACE(form);
+        const std::string args = std::string("--headless --matches 4 --seed 30") + form;
+        const RunBumper::Result one = bumper(args + " --jobs 1");
+        const RunBumper::Result three = bumper(args + " --jobs 3");
+        ASSERT_EQ(one.code, 0) << one.log;
+        ASSERT_EQ(three.code, 0) << three.log;
+        EXPECT_EQ(one.out, three.out);
+        EXPECT_EQ(one.log, three.log);
+        ASSERT_EQ(one.lines().size(), 5u) << one.out;
+        const RunBumper::Result alone = bumper(std::string("--headless --matches 1 --seed 32") + form);
+        std::string third = one.lines().at(2), first = alone.lines().at(0);
+        if (*form) {
+            EXPECT_EQ(nlohmann::json::parse(third).at("match"), 3);
+            third.erase(0, third.find(",\"seed\""));
+            first.erase(0, first.find(",\"seed\""));
+        } else {
+            EXPECT_EQ(third.rfind("match    3  seed 32  ", 0), 0u) << third;
+            third.erase(0, third.find("  seed"));
+            first.erase(0, first.find("  seed"));
+        }
+        EXPECT_EQ(third, first);
+    }
+    EXPECT_NE(bumper("--matches 2 --jobs 2").code, 0);  // workers play headless only
+}
+
 TEST_F(MatchRunTest, JsonLinesCarryTheSameMatches) {
     const RunBumper::Result text = bumper("--headless --matches 2 --seed 12");
     const RunBumper::Result json = bumper("--headless --matches 2 --seed 12 --json");

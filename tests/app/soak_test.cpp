@@ -24,7 +24,8 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// About a minute on one core either way: the sanitized build plays about a twelfth as fast.
+// About a minute on one core either way (half that on two workers): the sanitized build plays about a
+// twelfth as fast.
 constexpr int kMatches = kSanitized ? 25 : 250;
 constexpr int kSeed = 20261224;
 
@@ -47,7 +48,7 @@ bool expected(const std::string& error) {
 TEST(Soak, SeededMatchesEndWithNoUnexpectedErrorAndNoSanitizerReport) {
     RunBumper bumper("bumper_soak");
     const RunBumper::Result run =
-        bumper("--headless --matches " + std::to_string(kMatches) + " --seed " + std::to_string(kSeed));
+        bumper("--headless --matches " + std::to_string(kMatches) + " --seed " + std::to_string(kSeed) + " --jobs 2");
     ASSERT_EQ(run.code, 0) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
     const std::vector<std::string> lines = run.lines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMatches) + 1) << run.out;
