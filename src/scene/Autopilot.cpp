@@ -163,13 +163,18 @@ void Autopilot::hold(glm::vec2 direction) {
 }
 
 glm::vec2 Autopilot::chooseDirection(const PlayerCell& me) {
-    const Surroundings around = look(me);
+    const Scoring scoring = scoringOf(me, look(me));
+    if (ring_.size() != static_cast<std::size_t>(std::max(policy_.headings, 0))) {
+        ring_.clear();
+        for (int k = 0; k < policy_.headings; ++k) {
+            const float a = kTwoPi * static_cast<float>(k) / static_cast<float>(policy_.headings);
+            ring_.emplace_back(std::cos(a), std::sin(a));
+        }
+    }
     glm::vec2 best{0.0f};
     float bestScore = -1e30f;
-    for (int k = 0; k < policy_.headings; ++k) {
-        const float a = kTwoPi * static_cast<float>(k) / static_cast<float>(policy_.headings);
-        const glm::vec2 d(std::cos(a), std::sin(a));
-        const float s = score(me, d, around);
+    for (const glm::vec2 d : ring_) {
+        const float s = score(d, scoring);
         if (s > bestScore) {
             bestScore = s;
             best = d;
@@ -242,40 +247,55 @@ float Autopilot::lookLength(const PlayerCell& me) const {
     return speed * std::max(policy_.farSeconds, policy_.obstacleSeconds) + reach;
 }
 
-float Autopilot::score(const PlayerCell& me, glm::vec2 d, const Surroundings& around) const {
+// What every heading of one decision shares, worked out once: the car, and the pull of each
+// goal and rival as a direction and its weight.
+Autopilot::Scoring Autopilot::scoringOf(const PlayerCell& me, Surroundings around) const {
     const GameController& game = GameController::instance();
-    const glm::vec2 p = ground(me.node().position());
+    Scoring out;
+    out.p = ground(me.node().position());
     const engine::SphereCollider* sphere = me.sphereCollider();
-    const float reach = (sphere ? sphere->radius() : 0.0f) * me.node().localScale().x;
-    const float speed = game.originalSpeed * me.addSpeed * me.fogSpeed;
+    out.reach = (sphere ? sphere->radius() : 0.0f) * me.node().localScale().x;
+    out.speed = game.originalSpeed * me.addSpeed * me.fogSpeed;
+    for (const Surroundings::Goal& g : around.goals) {
+        const glm::vec2 to = g.position - out.p;
+        const float distance = glm::length(to);
+        if (distance < 1e-4f) continue;
+        out.goals.push_back({to / distance, g.gain, 1.0f + 0.5f * distance});
+    }
+    // Turning the back on a close car costs as much as facing it gains.
+    for (const glm::vec2 rival : around.rivals) {
+        const glm::vec2 to = rival - out.p;
+        const float distance = glm::length(to);
+        if (distance < 1e-4f || distance > policy_.faceRange) continue;
+        out.rivals.push_back({to / distance, policy_.faceGain, 1.0f + distance});
+    }
+    const float fromMiddle = glm::length(out.p);
+    if (fromMiddle > 1e-4f) {
+        out.towardsMiddle = -out.p / fromMiddle;
+        out.middleShare = std::min(1.0f, fromMiddle / policy_.middleRange);
+    }
+    if (held_ != glm::vec2(0.0f)) out.held = glm::normalize(held_);
+    out.edge = std::move(around.edge);
+    out.obstacles = std::move(around.obstacles);
+    return out;
+}
 
+float Autopilot::score(glm::vec2 d, const Scoring& at) const {
+    const glm::vec2 p = at.p;
+    const float reach = at.reach, speed = at.speed;
     float s = 0.0f;
     const std::pair<float, float> looks[] = {{policy_.nearSeconds, policy_.nearEdgeCost},
                                              {policy_.midSeconds, policy_.midEdgeCost},
                                              {policy_.farSeconds, policy_.farEdgeCost}};
     for (const auto& [seconds, cost] : looks)
-        if (crossesEdge(p, p + d * (speed * seconds + reach), around.edge)) s -= cost;
+        if (crossesEdge(p, p + d * (speed * seconds + reach), at.edge)) s -= cost;
     const glm::vec2 end = p + d * (speed * policy_.obstacleSeconds + reach);
-    for (const Surroundings::Circle& c : around.obstacles)
+    for (const Surroundings::Circle& c : at.obstacles)
         if (distanceToSegment(c.centre, p, end) < c.radius + reach) s -= policy_.obstacleCost;
 
-    for (const Surroundings::Goal& g : around.goals) {
-        const glm::vec2 to = g.position - p;
-        const float distance = glm::length(to);
-        if (distance < 1e-4f) continue;
-        s += g.gain * std::max(0.0f, glm::dot(d, to / distance)) / (1.0f + 0.5f * distance);
-    }
-    // Turning the back on a close car costs as much as facing it gains.
-    for (const glm::vec2 rival : around.rivals) {
-        const glm::vec2 to = rival - p;
-        const float distance = glm::length(to);
-        if (distance < 1e-4f || distance > policy_.faceRange) continue;
-        s += policy_.faceGain * glm::dot(d, to / distance) / (1.0f + distance);
-    }
-
-    const float fromMiddle = glm::length(p);
-    if (fromMiddle > 1e-4f)
-        s += policy_.middleGain * glm::dot(d, -p / fromMiddle) * std::min(1.0f, fromMiddle / policy_.middleRange);
-    if (held_ != glm::vec2(0.0f)) s += policy_.keepGain * glm::dot(d, glm::normalize(held_));
+    for (const Scoring::Pull& g : at.goals) s += g.gain * std::max(0.0f, glm::dot(d, g.direction)) / g.over;
+    for (const Scoring::Pull& r : at.rivals) s += r.gain * glm::dot(d, r.direction) / r.over;
+    if (at.towardsMiddle) s += policy_.middleGain * glm::dot(d, *at.towardsMiddle) * at.middleShare;
+    if (at.held) s += policy_.keepGain * glm::dot(d, *at.held);
     return s;
 }

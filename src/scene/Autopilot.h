@@ -86,7 +86,24 @@ private:
     void lift();
     void drive(const PlayerCell& me);
     void hold(glm::vec2 direction);
-    float score(const PlayerCell& me, glm::vec2 d, const Surroundings& around) const;
+    struct Scoring {
+        struct Pull {
+            glm::vec2 direction;
+            float gain;
+            float over;  // the gain is divided by this: nearer pulls harder
+        };
+        glm::vec2 p{0.0f};
+        float reach = 0.0f;
+        float speed = 0.0f;
+        std::vector<Surroundings::Segment> edge;
+        std::vector<Surroundings::Circle> obstacles;
+        std::vector<Pull> goals, rivals;
+        std::optional<glm::vec2> towardsMiddle;
+        float middleShare = 0.0f;
+        std::optional<glm::vec2> held;
+    };
+    Scoring scoringOf(const PlayerCell& me, Surroundings around) const;
+    float score(glm::vec2 d, const Scoring& at) const;
     std::vector<Surroundings::Segment> edgeNear(engine::Node& wall, glm::vec2 p, float reach);
     float lookLength(const PlayerCell& me) const;
 
@@ -97,4 +114,5 @@ private:
     double nextDecision_ = 0.0;
     engine::WeakRef<engine::Node> outlineOf_;
     std::vector<glm::vec2> outline_;
+    std::vector<glm::vec2> ring_;  // the headings scored, worked out once
 };
