@@ -52,7 +52,7 @@ struct Options {
     MatchRunOptions run;
     std::optional<std::string> language;  // --lang; else the environment's
     Verbosity verbosity = Verbosity::Normal;
-    std::optional<int> jobs;              // --matches played by this many worker processes
+    std::optional<int> jobs;  // --matches played by this many worker processes
 };
 
 // The language the run's texts are in, and what chose it.

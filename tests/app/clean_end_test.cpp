@@ -2,8 +2,8 @@
 // that could not keep the player's choices says so and fails.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,8 +97,8 @@ protected:
 
 TEST_P(CleanEnd, ASignalEndsARunOfMatchesWithItsTotalsAndItsRecordingClosed) {
     const std::string recording = (dir_ / "run.jsonl").string();
-    Started game(dir_, {"--headless", "--matches", "100000", "--seed", "4", "--data-dir", dir_.string(), "--record",
-                        recording});
+    Started game(
+        dir_, {"--headless", "--matches", "100000", "--seed", "4", "--data-dir", dir_.string(), "--record", recording});
     ASSERT_TRUE(game.waitFor([&] { return game.out().find("match    1 ") != std::string::npos; })) << game.log();
     EXPECT_EQ(game.stopWith(GetParam()), 0) << game.log();
     const std::string out = game.out();
@@ -129,9 +129,10 @@ TEST(FinalSave, ARunWhoseLastSaveFailedExitsNonZeroWithItsLine) {
     fs::create_directories(dir);
     // An ignored SIGXFSZ stays ignored through exec, so that the writes fail instead of killing
     // the game; its log comes through a pipe, which the limit does not reach.
-    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy sh -c \"trap '' XFSZ; ulimit -f 0; "
-                                "exec " BUMPER_EXECUTABLE " --headless --matches 1 --seed 3 --data-dir " +
-                                dir.string() + "\" 2>&1 >/dev/null";
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy sh -c \"trap '' XFSZ; ulimit -f 0; "
+        "exec " BUMPER_EXECUTABLE " --headless --matches 1 --seed 3 --data-dir " +
+        dir.string() + "\" 2>&1 >/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string log;
@@ -139,9 +140,9 @@ TEST(FinalSave, ARunWhoseLastSaveFailedExitsNonZeroWithItsLine) {
     while (std::fgets(buffer, sizeof buffer, pipe)) log += buffer;
     const int status = ::pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
-    EXPECT_NE(log.find("[error] " + (dir / "settings.json").string() +
-                       ": the last settings of the run could not be saved\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("[error] " + (dir / "settings.json").string() + ": the last settings of the run could not be saved\n"),
+        std::string::npos)
         << log;
     fs::remove_all(dir);
 }
