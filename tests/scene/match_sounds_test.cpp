@@ -42,7 +42,12 @@ class MatchSounds : public MatchFixture {
 protected:
     static constexpr int kFramesOfSound = 882;  // 0.02 s at 44.1 kHz
 
-    MatchSounds() { audio().openRecording(); }
+    // A run that sounds has a picture too, and the win's fanfare comes with its confetti, which is
+    // made only for a picture.
+    MatchSounds() {
+        engine().setDrawing(true);
+        audio().openRecording();
+    }
     ~MatchSounds() override { audio().close(); }
 
     engine::Audio& audio() { return engine().audio(); }
