@@ -347,7 +347,9 @@ int play(Options& options) {
             return std::fprintf(stderr, "the data folder '%s': %s (--data-dir names another)\n", dataDir.c_str(),
                                 problem->c_str()),
                    2;
-    engine.settings().open(dataDir / engine::Settings::kFileName);
+    // A run that keeps its settings in memory neither reads the player's file nor locks their
+    // folder: a game, or another worker of the same run, may hold it.
+    if (!storeInMemory) engine.settings().open(dataDir / engine::Settings::kFileName);
     if (options.verbosity == Verbosity::Verbose) tellTheRun(engine, languageSource, dataDir);
 
     MatchRun matchRun(options.run);
