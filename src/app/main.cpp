@@ -28,6 +28,7 @@
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/Tuning.h"
+#include "scene/MatchFlow.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -97,8 +98,9 @@ void printHelp(const Options& options) {
         "                      --set list shows them all with their defaults and ranges\n"
         "  --lang LANG         the language of the texts: zh (Chinese, the default) or en (English)\n"
         "  -q, --quiet         print errors only\n"
-        "  -v, --verbose       also tell the version, the language and where the data and the\n"
-        "                      settings are found\n"
+        "  -v, --verbose       also tell the version, the language, where the data and the\n"
+        "                      settings are found, and each step of the game (title, menu,\n"
+        "                      countdown, play...) with its frame\n"
         "  -V, --version       print the version and exit\n"
         "  -h, --help          print this help and exit");
     std::printf("\nLanguage now: %s (from %s)\n", language.c_str(), why.c_str());
@@ -298,6 +300,16 @@ void tellTheRun(engine::Engine& engine, const std::string& languageSource, const
     engine::log::info("settings: " + (dataDir / engine::Settings::kFileName).string());
 }
 
+// -v: each step of the game's flow (title, menu, countdown, play...) with the frame it came in,
+// which a test that drives the game from outside waits on.
+void traceFlow(engine::FrameHooks& hooks, const engine::Engine& engine) {
+    hooks.afterFrame = [after = std::move(hooks.afterFrame), &engine, flow = MatchFlow()]() mutable {
+        if (after) after();
+        if (const std::optional<std::string> step = flow.changed())
+            engine::log::info("frame " + std::to_string(engine.frameCount()) + ": " + *step);
+    };
+}
+
 int play(Options& options);
 
 // Each match in a worker process of its own: nothing of one match's run reaches another's.
@@ -397,7 +409,11 @@ int play(Options& options) {
         run.screenshot = options.screenshot;
         // A screenshot shows the same moment on every machine, however slowly it draws.
         run.fixedFrameTime = options.screenshot.has_value();
-        if (!options.run.active()) return afterFinalSave(engine, engine::runWindowed(engine, run));
+        const bool verbose = options.verbosity == Verbosity::Verbose;
+        if (!options.run.active()) {
+            if (verbose) traceFlow(run, engine);
+            return afterFinalSave(engine, engine::runWindowed(engine, run));
+        }
         // A replay opens the screen it was recorded on, where its touches land on the same buttons.
         if (const auto size = matchRun.recordedScreen()) {
             run.window.width = size->x;
@@ -405,6 +421,7 @@ int play(Options& options) {
         }
         run.fixedFrameTime = run.fixedFrameTime || matchRun.fixedFrameTime();
         matchRun.hookInto(run, engine);
+        if (verbose) traceFlow(run, engine);
         const int code = engine::runWindowed(engine, run);
         const int runCode = matchRun.finish(engine);
         return afterFinalSave(engine, code != 0 ? code : runCode);
@@ -415,6 +432,7 @@ int play(Options& options) {
     const bool untilOver = options.run.matches || options.run.replay;
     run.frames = options.frames >= 0 ? options.frames : untilOver ? -1 : 600;
     if (options.run.active()) matchRun.hookInto(run, engine);
+    if (options.verbosity == Verbosity::Verbose) traceFlow(run, engine);
     stopOnSignals(run);
     engine::runHeadless(engine, run);
     return afterFinalSave(engine, options.run.active() ? matchRun.finish(engine) : 0);

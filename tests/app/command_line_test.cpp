@@ -184,7 +184,7 @@ TEST_F(CommandLine, OptionsTakeTheirValuesEitherWayAndShortNames) {
     }
 }
 
-// -q leaves the errors only, -v tells more of the run.
+// -q leaves the errors only, -v tells more of the run and each step of the game with its frame.
 TEST_F(CommandLine, QuietLeavesErrorsOnlyAndVerboseTellsTheRun) {
     const std::string shot = (dir_ / "shot.png").string();
     const std::string args = "--scene TestScene --size 160x90 --frames 2 --screenshot " + shot + data();
@@ -197,6 +197,7 @@ TEST_F(CommandLine, QuietLeavesErrorsOnlyAndVerboseTellsTheRun) {
     EXPECT_NE(verbose.output.find("[info] language: en (from LANG)"), std::string::npos) << verbose.output;
     EXPECT_NE(verbose.output.find("[info] settings: " + (dir_ / "settings.json").string()), std::string::npos)
         << verbose.output;
+    EXPECT_NE(verbose.output.find("[info] frame 1: scene TestScene"), std::string::npos) << verbose.output;
 }
 
 // A scene that cannot be loaded says why and fails the run, headless or drawn into a picture.
