@@ -51,8 +51,8 @@ TEST_F(Flow, AWonMatchGoesFromTheTitleThroughEveryPageBackToTheMenu) {
     auto* result = canvas().findChild("GameOverPage")->getComponent<GameOverPage>();
     result->goonBtn->click();
     framesLooking(0.1f);
-    const std::vector<std::string> expected = {"title",    "menu",     "countdown",   "play",
-                                               "over",     "win page", "result page", "menu"};
+    const std::vector<std::string> expected = {"title", "menu",     "countdown",   "play",
+                                               "over",  "win page", "result page", "menu"};
     EXPECT_EQ(steps, expected);
 }
 
