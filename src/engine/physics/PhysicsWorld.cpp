@@ -16,6 +16,8 @@
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereAxialTest.h"
+#include "engine/physics/TriggerConvexTest.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -191,6 +193,15 @@ struct PhysicsWorld::Impl {
                                false};
     TriggerSphereBox boxSphere{config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
                                true};
+    SphereAxialCreateFunc sphereCapsule{
+        config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE), false};
+    SphereAxialCreateFunc capsuleSphere{
+        config.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
+    SphereAxialCreateFunc sphereCylinder{
+        config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE), false};
+    SphereAxialCreateFunc cylinderSphere{
+        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
+    std::vector<std::unique_ptr<TriggerConvexCreateFunc>> triggerTests;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -231,12 +242,35 @@ PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
                                                   &impl_->spherePieces);
     impl_->dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                                   &impl_->piecesSphere);
+    impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
+                                                  &impl_->sphereCapsule);
+    impl_->dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                                  &impl_->capsuleSphere);
+    impl_->dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE,
+                                                  &impl_->sphereCylinder);
+    impl_->dispatcher.registerCollisionCreateFunc(CYLINDER_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                                  &impl_->cylinderSphere);
+    registerTriggerTests();
     impl_->world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
     // Fixed colliders sleep and have their bounds set when they move (see place), rather than
     // being set again in every step: each set moves the collider into the broadphase's tree of
     // moving things and tests it for pairs anew.
     impl_->world.setForceUpdateAllAabbs(false);
     if (assets) loadLayers(*assets);
+}
+
+// Pairs of convex shapes with a trigger on one side, where no test of our own serves already.
+void PhysicsWorld::registerTriggerTests() {
+    constexpr std::array<int, 5> kConvex{SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
+                                         CYLINDER_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE};
+    for (const int a : kConvex)
+        for (const int b : kConvex) {
+            if (a == SPHERE_SHAPE_PROXYTYPE && b != CONVEX_HULL_SHAPE_PROXYTYPE) continue;
+            if (b == SPHERE_SHAPE_PROXYTYPE && a != CONVEX_HULL_SHAPE_PROXYTYPE) continue;
+            auto& test = impl_->triggerTests.emplace_back(
+                std::make_unique<TriggerConvexCreateFunc>(impl_->config.getCollisionAlgorithmCreateFunc(a, b)));
+            impl_->dispatcher.registerCollisionCreateFunc(a, b, test.get());
+        }
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -473,7 +507,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose, bool refreshB
     btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
     e.object->setWorldTransform(t);
     e.object->setInterpolationWorldTransform(t);
-    if ((refreshBounds || !e.rigid) && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    if ((refreshBounds || !e.dynamic) && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
 }
 
 // (Re)enters the object into the Bullet world, so that its pairs are found again under the
@@ -524,8 +558,10 @@ void PhysicsWorld::Impl::build(ColliderEntry& e) {
         // Gravity is set per body (its switch), not taken from the world.
         rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         if (!e.dynamic) rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        // Sleeping bodies ignore the velocities the game sets every tick.
-        rigid->setActivationState(DISABLE_DEACTIVATION);
+        // Sleeping bodies ignore the velocities the game sets every tick. A kinematic body
+        // sleeps as fixed colliders do, its bounds set when it moves (see place), and wakes
+        // when the game moves it, so that its pairs with triggers are looked at again.
+        rigid->setActivationState(e.dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         if (e.dynamic) rigid->setLinearVelocity(toBt(b.velocity_));
         e.rigid = rigid.get();
         e.object = std::move(rigid);
@@ -671,6 +707,7 @@ void PhysicsWorld::syncTransforms(bool refreshBounds) {
             }
         }
         impl_->place(e, pose, refreshBounds);
+        if (e.rigid && !e.dynamic) e.rigid->activate(true);
     }
     syncedEpoch_ = Node::transformEpoch();
 }

@@ -79,6 +79,7 @@ public:
 
 private:
     struct Impl;
+    void registerTriggerTests();
     // Moves colliders to their nodes. A step leaves the bounding boxes to Bullet, which updates
     // them itself; a line cast between steps needs them now.
     void syncTransforms(bool refreshBounds);
