@@ -85,7 +85,8 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
         if (options_.record) return std::fprintf(stderr, "--record and --replay do not go together\n"), 2;
         std::string error;
         replayed_ = engine::Recording::load(*options_.replay, error);
-        if (!replayed_) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
+        // The line quotes the file, which must not reach the terminal as its codes.
+        if (!replayed_) return std::fprintf(stderr, "%s\n", engine::log::printable(error).c_str()), 2;
         for (const std::string& note : replayed_->notes) engine::log::error(note);
         const engine::RecordingHeader& header = replayed_->header;
         engine::Random::seed(header.seed);
@@ -100,7 +101,8 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
         engine::Engine::current().assets().texts().setLanguage(header.language);
         if (header.game != BUMPER_VERSION_TEXT)
             std::fprintf(stderr, "%s was recorded by bumper %s, and this is %s: it may play out otherwise\n",
-                         options_.replay->c_str(), header.game.empty() ? "before 1.0.0" : header.game.c_str(),
+                         options_.replay->c_str(),
+                         header.game.empty() ? "before 1.0.0" : engine::log::printable(header.game).c_str(),
                          BUMPER_VERSION_TEXT);
         replay_ = std::make_unique<engine::InputReplay>(replayed_->events, engine::Engine::current().input());
     } else if (options_.matches && !keepStore) {

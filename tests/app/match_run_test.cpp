@@ -218,6 +218,23 @@ TEST_F(MatchRunTest, AReplayWhoseLastLineIsTornPlaysTheRest) {
     EXPECT_EQ(run.lines().size(), 1u) << "the totals of no match: " << run.out;
 }
 
+// Texts from a replay reach the log escaped: a newline in a key's name stays in its line, and a
+// terminal's codes never reach the terminal.
+TEST_F(MatchRunTest, TextsFromAReplayCannotForgeLogLinesOrReachTheTerminal) {
+    const std::string forged = replayData("forged-line.jsonl");
+    const RunBumper::Result left = bumper("--headless --replay " + forged);
+    ASSERT_EQ(left.code, 0) << left.log;
+    EXPECT_NE(left.log.find("[error] " + forged + ":1: unknown key \"x\\n[error] forged\" left out\n"),
+              std::string::npos)
+        << left.log;
+    EXPECT_EQ(left.log.find("\n[error] forged"), std::string::npos) << left.log;
+
+    const std::string codes = replayData("escape-codes.jsonl");
+    const RunBumper::Result refused = bumper("--headless --replay " + codes);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.log, codes + ":2: unknown event \"\\x1b[2J\\x1b]0;owned\\x07\"\n");
+}
+
 TEST_F(MatchRunTest, FramesEndARunOfMatchesWhenTheyComeFirst) {
     const RunBumper::Result run = bumper("--headless --matches 50 --frames 300 --seed 3 --report-memory");
     ASSERT_EQ(run.code, 0) << run.log;

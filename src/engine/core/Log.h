@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,18 @@ void info(std::string_view line);
 void error(std::string_view line);
 // Whether info lines are written out (a quiet run writes errors only); captures record them all.
 void setInfoShown(bool shown);
+
+// A line is written at most this long; what is left over is cut, with a marker that says so.
+constexpr std::size_t kMostLineBytes = 4096;
+// The line as the log writes it: a text from a file cannot forge a second line or reach the
+// terminal as its codes. Printable UTF-8 (Chinese too) stays as it is; control characters become
+// \n, \r, \t or \xHH (\u00HH for the C1 controls), bytes that are not UTF-8 \xHH, and a line
+// longer than kMostLineBytes ends in "... (N more bytes cut)".
+std::string printable(std::string_view line);
 }  // namespace log
 
-// Records every log line written while it is alive, so a test can compare lines exactly.
+// Records every log line written while it is alive, as it is written (log::printable), so a test
+// can compare lines exactly.
 // Captures nest: the innermost one records.
 class LogCapture {
 public:
