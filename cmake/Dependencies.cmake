@@ -12,6 +12,10 @@ find_package(Bullet REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(Threads REQUIRED)
+# The font is found as the desktop finds its fonts; a browser has no fontconfig.
+if(NOT EMSCRIPTEN)
+  find_package(Fontconfig REQUIRED)
+endif()
 
 if(NOT TARGET Bullet::Bullet)
   add_library(Bullet::Bullet INTERFACE IMPORTED)

@@ -1,8 +1,6 @@
 #include "engine/render/TextRasterizer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/render/FontLookup.h"
 #include "engine/render/SurfacePicture.h"
 
 namespace engine {
@@ -20,17 +19,6 @@ namespace {
 
 constexpr int kMinPixels = 4;
 constexpr int kMaxPixels = 256;
-
-std::string findFont() {
-    if (const char* env = std::getenv("BUMPER_FONT"); env && *env) return env;
-    for (const char* path :
-         {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
-          "/usr/share/fonts/wenquanyi/wqy-microhei/wqy-microhei.ttc"}) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) return path;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -41,7 +29,7 @@ TextAlign parseTextAlign(const std::string& name) {
 }
 
 struct TextRasterizer::Impl {
-    std::string path;
+    FontFile file;
     // One open font for every size: each open face of the CJK font holds about 2 MB (its tables,
     // the hinter's data), and the game draws its texts at half a dozen sizes.
     TTF_Font* face = nullptr;
@@ -53,7 +41,7 @@ struct TextRasterizer::Impl {
     TTF_Font* font(int px) {
         px = std::clamp(px, kMinPixels, kMaxPixels);
         if (!face) {
-            face = TTF_OpenFontIndex(path.c_str(), px, 0);
+            face = TTF_OpenFontIndex(file.path.c_str(), px, file.face);
             if (!face) return nullptr;
             TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
             size = px;
@@ -67,8 +55,8 @@ bool TextRasterizer::available() {
     if (impl_) return true;
     if (failed_) return false;
     failed_ = true;
-    const std::string path = findFont();
-    if (path.empty()) {
+    const FontFile file = findFont();
+    if (!file.found()) {
         log::error("text: no CJK font found (install fonts-wqy-microhei or set BUMPER_FONT); texts are not drawn");
         return false;
     }
@@ -77,9 +65,9 @@ bool TextRasterizer::available() {
         return false;
     }
     auto impl = std::make_unique<Impl>();
-    impl->path = path;
+    impl->file = file;
     if (!impl->font(24)) {
-        log::error(path + ": cannot open the font: " + TTF_GetError());
+        log::error(file.path + ": cannot open the font: " + TTF_GetError());
         TTF_Quit();
         return false;
     }

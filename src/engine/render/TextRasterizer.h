@@ -13,9 +13,9 @@ namespace engine {
 enum class TextAlign { Left, Center, Right };
 TextAlign parseTextAlign(const std::string& name);  // "left", "center", "right"; else center
 
-// Turns UTF-8 text into pictures with SDL_ttf and a CJK font (WenQuanYi Micro Hei from Debian's
-// fonts-wqy-microhei, or the file named by BUMPER_FONT), so the game's Chinese texts have every
-// glyph. Opened on first use; without a font it logs one line and draws nothing. One per run,
+// Turns UTF-8 text into pictures with SDL_ttf and a CJK font (the file named by BUMPER_FONT, else
+// fontconfig's sans-serif font for simplified Chinese: see findFont), so the game's Chinese texts
+// have every glyph. Opened on first use; without a font it logs one line and draws nothing. One per run,
 // owned by the platform.
 class TextRasterizer {
 public:
