@@ -121,6 +121,15 @@ void ConvexPiece::setLocalScaling(const btVector3& scaling) {
     lowScaled_ = low_ * s;
     highScaled_ = high_ * s;
     setCachedLocalAabb(lowScaled_, highScaled_);
+    stale_ = true;
+}
+
+// The points and planes follow the scale when the piece is next looked at: a shrinking island
+// takes a new scale every frame, and the cars stand on few of its pieces.
+void ConvexPiece::rescaleIfStale() const {
+    if (!stale_) return;
+    stale_ = false;
+    const btVector3 s = getLocalScaling();
     points_.resize(unscaled_.size());
     for (std::size_t i = 0; i < unscaled_.size(); ++i) points_[i] = unscaled_[i] * s;
     planes_.resize(faces_.size());
@@ -183,6 +192,7 @@ void ConvexPiece::findFeatures() {
 }
 
 btScalar ConvexPiece::nearest(const btVector3& p, btScalar reach, btVector3& point, btVector3& normal) const {
+    rescaleIfStale();
     std::array<btScalar, 64> outside{};
     const std::size_t count = std::min(planes_.size(), outside.size());
     std::size_t farthest = 0, next = 0;  // the two planes p lies farthest outside of
@@ -299,6 +309,7 @@ void ConvexPiece::joinSeams(const std::vector<std::unique_ptr<ConvexPiece>>& pie
 // The line is clipped by each face's plane in turn; it enters where it crosses the last plane it
 // comes in through.
 btScalar ConvexPiece::entry(const btVector3& from, const btVector3& to, btVector3& normal) const {
+    rescaleIfStale();
     const btVector3 along = to - from;
     btScalar enter = 0, leave = 1;
     bool inside = true;

@@ -63,8 +63,11 @@ private:
     std::vector<Edge> edges_;
     btVector3 low_, high_;  // the box round the unscaled points
     btVector3 lowScaled_, highScaled_;
-    std::vector<btVector3> points_;  // scaled
-    std::vector<Plane> planes_;      // scaled
+    void rescaleIfStale() const;
+
+    mutable std::vector<btVector3> points_;  // scaled
+    mutable std::vector<Plane> planes_;      // scaled
+    mutable bool stale_ = true;              // points_ and planes_ wait for the last scale
 };
 
 // A fixed solid of convex pieces, each at the solid's origin, that a sphere meets through

@@ -91,13 +91,7 @@ struct LayerRay final : btCollisionWorld::ClosestRayResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ColliderEntry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!e || !((mask_ >> e->layer) & 1u)) return false;
-        // Bullet casts against a convex shape to a centimetre; pieces are cut exactly, afterwards.
-        if (!e->pieces.empty()) {
-            pieceSolids.push_back(e);
-            return false;
-        }
-        return true;
+        return e && ((mask_ >> e->layer) & 1u) && e->pieces.empty();
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -106,9 +100,6 @@ struct LayerRay final : btCollisionWorld::ClosestRayResultCallback {
         if (result.m_hitFraction <= 0.0f) return m_closestHitFraction;
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
-
-    // Solids of convex pieces that the line's box meets.
-    mutable std::vector<const ColliderEntry*> pieceSolids;
 
 private:
     std::uint32_t mask_;
@@ -183,6 +174,16 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 }  // namespace
 
+// No body is given a swept sphere to test ahead with, so a step has no predictive contacts to
+// find; Bullet would still work out every body's next place to look for them.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{collisionPools()};
     SpherePieceCreateFunc spherePieces{
@@ -205,7 +206,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
     // Which layers each layer collides with: the world's table, handed to the proxies.
     const std::array<std::uint32_t, Layers::kCount>* collisionMasks = nullptr;
@@ -218,12 +219,13 @@ struct PhysicsWorld::Impl {
     std::vector<TouchingPair> touching;   // scratch of one step
     std::vector<std::uint64_t> spareContacts;
     std::vector<TriggerPair> spareTriggers;
-    StepEvents events;  // of the last step
+    StepEvents events;                             // of the last step
+    std::vector<const ColliderEntry*> castSolids;  // scratch of one line cast
 
     std::shared_ptr<MeshShapeData> meshShape(const ShapeDesc& desc, const Node& node);
     bool buildShape(ColliderEntry& e, glm::vec3 scale);
     bool rescale(ColliderEntry& e, glm::vec3 scale);
-    void place(ColliderEntry& e, const Pose& pose, bool refreshBounds = true);
+    void place(ColliderEntry& e, const Pose& pose);
     void insert(ColliderEntry& e);
     void build(ColliderEntry& e);
     void drop(ColliderEntry& e);
@@ -256,6 +258,8 @@ PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
     // being set again in every step: each set moves the collider into the broadphase's tree of
     // moving things and tests it for pairs anew.
     impl_->world.setForceUpdateAllAabbs(false);
+    // Without swept tests, a moving body's bounds need not reach to where it will be next.
+    impl_->world.getDispatchInfo().m_useContinuous = false;
     if (assets) loadLayers(*assets);
 }
 
@@ -501,13 +505,14 @@ bool PhysicsWorld::Impl::rescale(ColliderEntry& e, glm::vec3 scale) {
     return true;
 }
 
-void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose, bool refreshBounds) {
+void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose) {
     e.pose = pose;
     e.syncedAt = Node::transformEpoch();
     btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
     e.object->setWorldTransform(t);
     e.object->setInterpolationWorldTransform(t);
-    if ((refreshBounds || !e.dynamic) && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    // A moving body's bounds are Bullet's to set in the step; line casts do not read them.
+    if (!e.dynamic && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
 }
 
 // (Re)enters the object into the Bullet world, so that its pairs are found again under the
@@ -681,11 +686,12 @@ void PhysicsWorld::rebuildNode(Node& node) {
 
 void PhysicsWorld::bodyChanged(RigidBody& body) { rebuildNode(body.node()); }
 
-void PhysicsWorld::syncTransforms(bool refreshBounds) {
+void PhysicsWorld::syncTransforms(std::uint32_t layers) {
     for (auto& entry : impl_->entries) {
         ColliderEntry& e = *entry;
         if (!e.object) continue;
         Node& node = *e.node;
+        if (!((layers >> e.layer) & 1u) && node.layer() == e.layer) continue;
         // Most colliders stand still: neither their node nor a parent has changed since.
         if (!node.poseChangedSince(e.syncedAt)) continue;
         if (node.layer() != e.layer) {
@@ -706,10 +712,10 @@ void PhysicsWorld::syncTransforms(bool refreshBounds) {
                 e.rigid->setMassProps(mass, inertia);
             }
         }
-        impl_->place(e, pose, refreshBounds);
+        impl_->place(e, pose);
         if (e.rigid && !e.dynamic) e.rigid->activate(true);
     }
-    syncedEpoch_ = Node::transformEpoch();
+    if (layers == kEveryLayer) syncedEpoch_ = Node::transformEpoch();
 }
 
 // Cars share a parent: its pose is worked out once per step, unless a body written back is
@@ -829,7 +835,7 @@ void PhysicsWorld::Impl::findEvents() {
 }
 
 const StepEvents& PhysicsWorld::step(float dt) {
-    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(false);
+    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(kEveryLayer);
     impl_->world.stepSimulation(dt, 0);
     ParentPoseCache parents;
     for (auto& e : impl_->entries)
@@ -850,18 +856,48 @@ bool PhysicsWorld::lineCast(glm::vec3 from, glm::vec3 to, int layerMask) {
 
 std::optional<LineHit> PhysicsWorld::lineCastHit(glm::vec3 from, glm::vec3 to, int layerMask) {
     if (glm::length(to - from) <= 1e-6f || layerMask == 0) return std::nullopt;
-    // The game may have moved nodes since the last step; casts see them where they are now.
-    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(true);
-    LayerRay ray(toBt(from), toBt(to), layerMask);
-    impl_->world.rayTest(toBt(from), toBt(to), ray);
+    const auto layers = static_cast<std::uint32_t>(layerMask);
+    syncForCast(layers);
+    const btVector3 start = toBt(from), end = toBt(to);
+    const btTransform startPlace(btQuaternion::getIdentity(), start), endPlace(btQuaternion::getIdentity(), end);
+    LayerRay ray(start, end, layerMask);
+    std::vector<const ColliderEntry*>& solids = impl_->castSolids;
+    solids.clear();
+    // The colliders in a row rather than through the broadphase's trees: a match holds a few
+    // dozen, and every cast would walk both trees down to the cars it skips.
+    for (const auto& entry : impl_->entries) {
+        const ColliderEntry& e = *entry;
+        if (!e.object || !((layers >> e.layer) & 1u) || !e.object->getBroadphaseHandle()) continue;
+        btVector3 low, high, normal;
+        e.shape->getAabb(e.object->getWorldTransform(), low, high);
+        btScalar reach = ray.m_closestHitFraction;
+        if (!btRayAabb(start, end, low, high, reach, normal)) continue;
+        // Bullet casts against a convex shape to a centimetre; pieces are cut exactly, afterwards.
+        if (!e.pieces.empty()) solids.push_back(&e);
+        else
+            btCollisionWorld::rayTestSingle(startPlace, endPlace, e.object.get(), e.shape.get(),
+                                            e.object->getWorldTransform(), ray);
+    }
     const ColliderEntry* e = ray.hasHit() ? entryOf(ray.m_collisionObject) : nullptr;
     std::optional<LineHit> hit;
     if (e)
         hit = LineHit{e->collider, toGlm(ray.m_hitPointWorld), toGlm(ray.m_hitNormalWorld.normalized()),
                       ray.m_closestHitFraction};
-    for (const ColliderEntry* solid : ray.pieceSolids)
-        if (auto cut = cutPieces(*solid, toBt(from), toBt(to), hit ? hit->fraction : 1.0f)) hit = cut;
+    for (const ColliderEntry* solid : solids)
+        if (auto cut = cutPieces(*solid, start, end, hit ? hit->fraction : 1.0f)) hit = cut;
     return hit;
+}
+
+// The game may have moved nodes since the last step; casts see them where they are now. Only
+// the layers the cast can hit are brought up to date: the cars that turned since the last cast
+// are not, for the casts that skip cars.
+void PhysicsWorld::syncForCast(std::uint32_t layers) {
+    const std::uint64_t epoch = Node::transformEpoch();
+    if (syncedEpoch_ == epoch) return;
+    if (castSyncedEpoch_ == epoch && (castSyncedLayers_ & layers) == layers) return;
+    syncTransforms(layers);
+    castSyncedLayers_ = castSyncedEpoch_ == epoch ? castSyncedLayers_ | layers : layers;
+    castSyncedEpoch_ = epoch;
 }
 
 Node& Contact::otherNode() const { return otherCollider.node(); }

@@ -80,14 +80,17 @@ public:
 private:
     struct Impl;
     void registerTriggerTests();
-    // Moves colliders to their nodes. A step leaves the bounding boxes to Bullet, which updates
-    // them itself; a line cast between steps needs them now.
-    void syncTransforms(bool refreshBounds);
+    static constexpr std::uint32_t kEveryLayer = ~0u;
+    // Moves the colliders on `layers` to their nodes.
+    void syncTransforms(std::uint32_t layers);
+    void syncForCast(std::uint32_t layers);
 
     std::unique_ptr<Impl> impl_;
     std::array<std::uint32_t, Layers::kCount> collisionMasks_{};
     int defaultLineCastMask_ = ~(1 << Layers::kIgnoreRaycast);
-    std::uint64_t syncedEpoch_ = ~std::uint64_t{0};
+    std::uint64_t syncedEpoch_ = ~std::uint64_t{0};  // every collider is where its node was then
+    std::uint64_t castSyncedEpoch_ = ~std::uint64_t{0};
+    std::uint32_t castSyncedLayers_ = 0;  // those on these layers were, at castSyncedEpoch_
 };
 
 }  // namespace engine

@@ -271,6 +271,27 @@ TEST_F(LineCasts, DefaultLayersSkipCarsGroundAndIgnoreRaycast) {
     EXPECT_FALSE(physics().lineCast(from, to, 0));
 }
 
+// A cast brings up to date only the layers it can hit; what moved on the others is seen by the
+// next cast that looks for them, before any step.
+TEST_F(LineCasts, SeeWhatMovedSinceACastOnOtherLayers) {
+    Node& car = sphere("car", {0.0f, 0.5f, 3.0f}, false);
+    car.setLayer(layer("car"));
+    Node& rock = box("rock", {10.0f, 0.5f, 3.0f}, {1.0f, 1.0f, 1.0f}, false);
+    const glm::vec3 from{0.0f, 0.5f, 0.0f}, to{0.0f, 0.5f, 6.0f};
+    EXPECT_FALSE(physics().lineCast(from, to));
+    EXPECT_TRUE(physics().lineCast(from, to, mask("car")));
+
+    car.setLocalPosition({0.0f, 0.5f, 20.0f});
+    rock.setLocalPosition({0.0f, 0.5f, 3.0f});
+    EXPECT_TRUE(physics().lineCast(from, to));
+    EXPECT_FALSE(physics().lineCast(from, to, mask("car")));
+
+    car.setLocalPosition({0.0f, 0.5f, 1.5f});
+    auto hit = physics().lineCastHit(from, to, physics().defaultLineCastMask() | mask("car"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->node().name(), "car");
+}
+
 TEST_F(LineCasts, TriggersCountAsHits) {
     box("fog", {0.0f, 0.5f, 3.0f}, {2.0f, 1.0f, 2.0f});
     auto hit = physics().lineCastHit({0.0f, 0.5f, 0.0f}, {0.0f, 0.5f, 6.0f}, physics().defaultLineCastMask());
