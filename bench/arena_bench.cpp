@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
@@ -14,9 +13,10 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 void BM_BotArenaFrame(benchmark::State& state) {
-    engine::Random::seed(5);
     {
-        engine::Engine engine;
+        engine::EngineConfig config;
+        config.seed = 5;
+        engine::Engine engine(config);
         engine.scenes().loadSceneAsync("BotArena", engine::LoadSceneMode::Single);
         engine.runFrames(60, kFrame);
         for (auto _ : state) engine.frame(kFrame);

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/input/Gestures.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
@@ -24,15 +23,18 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMostFrames = 60 * 60 * 20;
 
-// A fresh engine brings fresh services and game objects; the random numbers are the process's.
-void freshProcessState(std::uint64_t seed) { engine::Random::seed(seed); }
+// A fresh engine brings fresh services, game objects and random numbers.
+std::unique_ptr<engine::Engine> seededEngine(std::uint64_t seed) {
+    engine::EngineConfig config;
+    config.seed = seed;
+    return std::make_unique<engine::Engine>(config);
+}
 
 void BM_WholeMatch(benchmark::State& state) {
     double gameSeconds = 0.0, playSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        freshProcessState(static_cast<std::uint64_t>(state.range(0)));
-        auto engine = std::make_unique<engine::Engine>();
+        auto engine = seededEngine(static_cast<std::uint64_t>(state.range(0)));
         engine->scenes().loadSceneAsync("StartScene", engine::LoadSceneMode::Single);
         Autopilot pilot;
         MatchSummary summary;
@@ -51,7 +53,6 @@ void BM_WholeMatch(benchmark::State& state) {
         gameSeconds += engine->time();
         playSeconds += result ? result->seconds : 0.0;
         engine.reset();
-        freshProcessState(0);
         state.ResumeTiming();
     }
     state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);

@@ -31,7 +31,6 @@
 #include "car/PlayerCell.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/geometry/MeshData.h"
 #include "engine/input/Gestures.h"
 #include "engine/platform/Window.h"
@@ -290,8 +289,12 @@ private:
     std::unordered_map<const engine::MeshData*, Mesh> meshes_;
 };
 
-// A fresh engine brings fresh services and game objects; the random numbers are the process's.
-void freshProcessState(std::uint64_t seed) { engine::Random::seed(seed); }
+// A fresh engine brings fresh services, game objects and random numbers.
+std::unique_ptr<engine::Engine> seededEngine(std::uint64_t seed) {
+    engine::EngineConfig config;
+    config.seed = seed;
+    return std::make_unique<engine::Engine>(config);
+}
 
 int carsInPlay() {
     int n = 0;
@@ -325,9 +328,8 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0);
     const glm::ivec2 size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
     const bool withBare = !envOff("BUMPER_BENCH_BARE");
-    freshProcessState(static_cast<std::uint64_t>(state.range(0)));
     engine::LogCapture quiet;  // the match's own lines
-    auto engine = std::make_unique<engine::Engine>();
+    auto engine = seededEngine(static_cast<std::uint64_t>(state.range(0)));
     GameController::instance().timeRate = kItemSeconds;
     engine::WindowConfig config;
     config.width = size.x;
@@ -439,7 +441,6 @@ void BM_MatchSceneFrame(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(s.frame.size());
 
     engine.reset();
-    freshProcessState(0);
 }
 
 }  // namespace

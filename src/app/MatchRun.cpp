@@ -12,7 +12,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/input/Gestures.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"
@@ -89,7 +88,7 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
         if (!replayed_) return std::fprintf(stderr, "%s\n", engine::log::printable(error).c_str()), 2;
         for (const std::string& note : replayed_->notes) engine::log::error(note);
         const engine::RecordingHeader& header = replayed_->header;
-        engine::Random::seed(header.seed);
+        engine::Engine::current().random().seed(header.seed);
         // The player's own store stays as it is; the run sees the recorded one.
         store.reset();
         for (const auto& [key, value] : header.settings) {
@@ -108,7 +107,7 @@ int MatchRun::prepare(bool keepStore, glm::vec2 screenSize, std::vector<std::str
     } else if (options_.matches && !keepStore) {
         store.reset();
     }
-    seed_ = engine::Random::currentSeed();
+    seed_ = engine::Engine::current().random().currentSeed();
     if (options_.record) {
         std::string error;
         engine::RecordingHeader header = headerFromStore(seed_, screenSize);

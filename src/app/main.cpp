@@ -89,7 +89,7 @@ int playJobs(Options& options) {
     MatchJobsOptions jobs;
     jobs.matches = *options.run.matches;
     jobs.jobs = *options.jobs;
-    jobs.seed = options.seed ? *options.seed : engine::Random::currentSeed();
+    jobs.seed = options.seed ? *options.seed : engine::Random::kDefaultSeed;
     jobs.json = options.run.json;
     jobs.reportMemory = options.run.reportMemory;
     return runMatchJobs(jobs, [&options](std::uint64_t seed, std::function<void(const MatchResult&)> report) {
@@ -112,10 +112,11 @@ int main(int argc, char** argv) {
 namespace {
 
 int play(Options& options) {
-    if (options.seed) engine::Random::seed(*options.seed);
+    engine::EngineConfig config;
+    if (options.seed) config.seed = *options.seed;
     // The run's one engine, and with it the platform and its services, for the whole process; the
     // window is opened on it and closed again by the window's loop.
-    engine::Engine engine;
+    engine::Engine engine(config);
     std::string languageSource;
     engine.assets().texts().setLanguage(chosenLanguage(options, languageSource));
     const std::filesystem::path dataDir =

@@ -7,7 +7,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/MathUtil.h"
-#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "match/GameController.h"
@@ -24,9 +23,9 @@ struct Leg {
 Leg drawLeg(const PlayerCell& cell, glm::vec3 start) {
     const GameController& gc = GameController::instance();
     Leg leg{};
-    leg.duration = engine::Random::rangeFloat(0.1f, gc.onceMoveMaxTime);
+    leg.duration = engine::Engine::current().random().rangeFloat(0.1f, gc.onceMoveMaxTime);
     // A point in the disc, not on the circle's edge, so that every direction is equally likely.
-    leg.heading = headingOf(engine::Random::insideUnitCircle());
+    leg.heading = headingOf(engine::Engine::current().random().insideUnitCircle());
     const glm::vec3 direction = headingDirection(leg.heading);
     const float speed = gc.originalSpeed * cell.addSpeed * cell.fogSpeed;
     const engine::SphereCollider* sphere = cell.sphereCollider();
@@ -42,7 +41,7 @@ void MoveState::enter(PlayerCell& cell) {
     rockMask = engine::Layers::mask("rock_c");
     const glm::vec3 start = cell.node().position();
     // One roll per leg: now and then a bot takes its first heading unchecked and may drive off.
-    const bool careless = engine::Random::rangeInt(0, 99) < GameController::instance().AIFault;
+    const bool careless = engine::Engine::current().random().rangeInt(0, 99) < GameController::instance().AIFault;
     engine::PhysicsWorld& physics = engine::Engine::current().physics();
 
     Leg leg = drawLeg(cell, start);

@@ -84,7 +84,7 @@ void PlayerCell::onStart() {
     if (!car.isMySelf && arrow) arrow->setActive(false);
     if (crow) crow->setActive(false);
     if (bodyLight) bodyLight->setActive(false);
-    jo = engine::HostBridge::current().currentActivity();
+    jo = engine::Engine::current().host().currentActivity();
 }
 
 void PlayerCell::onUpdate(float dt) {
@@ -161,7 +161,7 @@ void PlayerCell::keepInBounds(engine::RigidBody& rb) {
 void PlayerCell::doShake() {
     if (GameController::instance().isShake == 0) return;
     if (!jo) return;
-    engine::HostBridge::current().callVoid(jo, "shake", {engine::HostValue(kShakeValue)});
+    engine::Engine::current().host().callVoid(jo, "shake", {engine::HostValue(kShakeValue)});
 }
 
 void PlayerCell::onContactBegin(const engine::Contact& contact) {

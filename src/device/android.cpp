@@ -1,6 +1,7 @@
 #include "device/android.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/widgets/Button.h"
 
 void android::Moregame() { call("moregame"); }
@@ -15,13 +16,13 @@ void android::callOnInstance(std::string_view method) {
 
 void android::call(std::string_view method) const {
     if (!jo) return;
-    engine::HostBridge::current().callVoid(jo, method, {});
+    engine::Engine::current().host().callVoid(jo, method, {});
 }
 
 // The instance is taken first, so that it is there even when the host has nothing to give.
 void android::onCreate() {
     _instance = this;
-    engine::HostBridge& host = engine::HostBridge::current();
+    engine::HostBridge& host = engine::Engine::current().host();
     jc = host.findClass(engine::HostBridge::kPlayerClass);
     jo = host.getStaticObjectField(jc, engine::HostBridge::kCurrentActivityField);
 }

@@ -5,13 +5,13 @@
 #include "device/android.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Random.h"
+#include "engine/core/Engine.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
 
 // The picture comes from the run's own random numbers, so that a seeded run shows the same one.
 void GameWinPage::onStart() {
-    const int n = engine::Random::rangeInt(0, zimianCount - 1) + 1;
+    const int n = engine::Engine::current().random().rangeInt(0, zimianCount - 1) + 1;
     if (con) con->sprite = "UIPic/zimian" + std::to_string(n);
     startRoutine(showGameOverPage());
 }

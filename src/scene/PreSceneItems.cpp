@@ -8,7 +8,6 @@
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
@@ -58,7 +57,9 @@ bool PreScene::getOnePoisitionToGenerateItem(glm::vec3& pos) const {
                 }
         }
     if (free.empty()) return false;
-    pos = free[static_cast<std::size_t>(engine::Random::rangeInt(0, static_cast<int>(free.size()) - 1))].local;
+    pos = free[static_cast<std::size_t>(
+                   engine::Engine::current().random().rangeInt(0, static_cast<int>(free.size()) - 1))]
+              .local;
     return true;
 }
 
@@ -66,7 +67,7 @@ void PreScene::generateItem() {
     engine::Node* layer = ItemLayer.get();
     glm::vec3 pos;
     if (!layer || !getOnePoisitionToGenerateItem(pos)) return;
-    const char* path = kItems[static_cast<std::size_t>(engine::Random::rangeInt(0, 1))];
+    const char* path = kItems[static_cast<std::size_t>(engine::Engine::current().random().rangeInt(0, 1))];
     engine::Node* item = engine::Engine::current().assets().instantiate(path, layer);
     if (item) item->setLocalPosition({pos.x, item->localPosition().y, pos.z});
 }

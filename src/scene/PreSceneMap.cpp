@@ -7,7 +7,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
 #include "scene/PreScene.h"
@@ -97,14 +96,14 @@ int PreScene::chooseMapIndex() const {
     if (wanted != -1)
         engine::log::error("useMapIndex " + std::to_string(wanted) + " names no map (0 to " +
                            std::to_string(count - 1) + "); choosing one at random");
-    return engine::Random::rangeInt(0, count - 1);
+    return engine::Engine::current().random().rangeInt(0, count - 1);
 }
 
 void PreScene::placeDoorsAndObstacles(std::vector<glm::vec3> places) {
     if (places.size() >= 2) {
         std::vector<glm::vec3> doors;
         for (int d = 0; d < 2; ++d) {
-            const int k = engine::Random::rangeInt(0, static_cast<int>(places.size()) - 1);
+            const int k = engine::Engine::current().random().rangeInt(0, static_cast<int>(places.size()) - 1);
             doors.push_back(places[static_cast<std::size_t>(k)]);
             places.erase(places.begin() + k);
         }
@@ -117,7 +116,7 @@ void PreScene::placeDoorsAndObstacles(std::vector<glm::vec3> places) {
 }
 
 void PreScene::placeObstacle(glm::vec3 place) {
-    const int a = engine::Random::rangeInt(0, static_cast<int>(kObstacles.size()) - 1);
+    const int a = engine::Engine::current().random().rangeInt(0, static_cast<int>(kObstacles.size()) - 1);
     const std::string& name = kObstacles[static_cast<std::size_t>(a)];
     placeOnLand(kPrefabs + name, place);
     // A rock's collider for the line casts is its sibling, not its child.
@@ -134,7 +133,7 @@ engine::Node* PreScene::placeOnLand(const std::string& path, glm::vec3 place) {
 }
 
 void PreScene::chooseDefaultName() const {
-    const int i = engine::Random::rangeInt(0, static_cast<int>(GameData::playerNames.size()) - 1);
+    const int i = engine::Engine::current().random().rangeInt(0, static_cast<int>(GameData::playerNames.size()) - 1);
     const std::string name = GameData::shownName(GameData::playerNames[static_cast<std::size_t>(i)]);
     engine::log::error("my name is " + name);
     GameController::instance().playerName = name;

@@ -10,7 +10,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/settings/Settings.h"
@@ -162,7 +161,7 @@ float PreScene::searchHeadingAfterDoor(const PlayerCell& cell) const {
     const float reach = (sphere ? sphere->radius() : 0.0f) * cell.node().localScale().x;
     const float speed = game.originalSpeed * cell.addSpeed * cell.fogSpeed;
     for (int n = 1;; ++n) {
-        const float heading = headingOf(engine::Random::insideUnitCircle());
+        const float heading = headingOf(engine::Engine::current().random().insideUnitCircle());
         if (n > kTestedHeadings) return heading;
         const float rho = heading * kPi / 180.0f;
         const glm::vec3 v(std::cos(rho) * speed, 0.0f, -std::sin(rho) * speed);

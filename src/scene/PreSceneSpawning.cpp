@@ -10,7 +10,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "match/GameController.h"
@@ -38,10 +37,11 @@ std::vector<int> drawNicknames(int wanted) {
                            " nicknames: some names repeat");
     std::vector<int> picked;
     while (static_cast<int>(picked.size()) < std::min(wanted, n)) {
-        const int k = engine::Random::rangeInt(0, n - 1);
+        const int k = engine::Engine::current().random().rangeInt(0, n - 1);
         if (std::find(picked.begin(), picked.end(), k) == picked.end()) picked.push_back(k);
     }
-    while (static_cast<int>(picked.size()) < wanted) picked.push_back(engine::Random::rangeInt(0, n - 1));
+    while (static_cast<int>(picked.size()) < wanted)
+        picked.push_back(engine::Engine::current().random().rangeInt(0, n - 1));
     return picked;
 }
 
@@ -103,7 +103,7 @@ void PreScene::initEnemyCell() {
             label->text = GameData::shownName(
                 GameData::playerNames[static_cast<std::size_t>(names[static_cast<std::size_t>(i - 1)])]);
         node->setActive(false);
-        setSkin(*node, engine::Random::rangeInt(1, kSkins));
+        setSkin(*node, engine::Engine::current().random().rangeInt(1, kSkins));
     }
     startRoutine(ShowEnemyTimeByTime());
 }

@@ -7,7 +7,7 @@
 #include "car/BirthState.h"
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Random.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/RigidBody.h"
 #include "match/GameController.h"
 #include "support/EngineFixture.h"
@@ -25,7 +25,7 @@ protected:
     ~Soak() override { shutdownEngine(); }
 
     void build(unsigned seed) {
-        engine::Random::seed(seed);
+        engine::Engine::current().random().seed(seed);
         ASSERT_NE(engine().assets().instantiate("art/Prefabs/TestIsland", nullptr), nullptr);
         engine::Node& parent = root("Cars");
         for (int i = 0; i < kBots; ++i) {

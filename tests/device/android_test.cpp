@@ -24,8 +24,8 @@ public:
     std::vector<const android*> instanceAtLookup;
     std::vector<std::string> calls;
 
-    ProbeHost() { install(this); }
-    ~ProbeHost() override { install(nullptr); }
+    ProbeHost() { becomeHost(*this); }
+    ~ProbeHost() override { stopBeingHost(*this); }
 
     HostHandle findClass(std::string_view name) override {
         instanceAtLookup.push_back(android::_instance);

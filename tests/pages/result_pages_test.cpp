@@ -7,7 +7,6 @@
 
 #include "car/PlayerCell.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "pages/GameOverPage.h"
 #include "pages/GameWinPage.h"
 #include "pages/PagesFixture.h"
@@ -141,7 +140,7 @@ TEST_F(ResultPages, TheWinPageShowsAPictureThenGivesWayToTheResultPage) {
 
 TEST_F(ResultPages, EveryPictureComesUpAndASeededRunShowsTheSameOnes) {
     auto pictures = [this](std::uint64_t seed) {
-        engine::Random::seed(seed);
+        engine::Engine::current().random().seed(seed);
         std::vector<std::string> shown;
         for (int i = 0; i < 60; ++i) {
             manager().PushPage("Prefab/GameWinPage");

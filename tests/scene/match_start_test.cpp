@@ -10,7 +10,6 @@
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/Utf8.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
@@ -196,7 +195,7 @@ TEST_P(FairStart, WithNoInputThePlayersCarIsStillOnTheIslandThreeSecondsIn) {
     GameController& game = GameController::instance();
     game.enemyCout = 0;
     game.useMapIndex = GetParam().mapIndex;
-    engine::Random::seed(GetParam().seed);
+    engine::Engine::current().random().seed(GetParam().seed);
     enterMatchScene();
     const glm::vec3 start = me()->node().position();
     pressStart();

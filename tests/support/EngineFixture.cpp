@@ -2,11 +2,11 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 
 EngineFixture::EngineFixture(const std::string& sceneName) {
-    engine::Random::seed(12345);
-    engine_ = std::make_unique<engine::Engine>();
+    engine::EngineConfig config;
+    config.seed = 12345;
+    engine_ = std::make_unique<engine::Engine>(config);
     engine_->assets().addRoot(BUMPER_TEST_DATA_DIR);
     engine_->scenes().createScene(sceneName);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/JniHostBridge.h"
+#include "engine/platform/Platform.h"
 #include "support/EngineFixture.h"
 
 // The Java VM of this test binary, started on first use with the host classes compiled at build
@@ -18,12 +19,12 @@ JNIEnv* javaEnv();
 class JniHostBridgeTest : public EngineFixture {
 protected:
     JniHostBridgeTest() : env(javaEnv()), bridge(env) {
-        engine::HostBridge::install(&bridge);
+        engine().platform().installHost(&bridge);
         takeCalls();
     }
     ~JniHostBridgeTest() override {
+        // The bridge stays the host's until the engine, and its platform with it, is gone.
         shutdownEngine();
-        engine::HostBridge::install(nullptr);
     }
 
     // The calls the activity has seen since the last look, one a line, read on the Java side.

@@ -3,10 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/platform/Platform.h"
 
-// A host that has an activity and writes down every call made on it. It is the bridge in use
-// while it lives.
+// A test's bridge is the running engine's host while it lives; the desktop's comes back as it
+// goes, unless the engine went first.
+inline void becomeHost(engine::HostBridge& bridge) { engine::Engine::current().platform().installHost(&bridge); }
+inline void stopBeingHost(const engine::HostBridge& bridge) {
+    if (engine::Engine::exists() && &engine::Engine::current().host() == &bridge)
+        engine::Engine::current().platform().installHost(nullptr);
+}
+
+// A host that has an activity and writes down every call made on it. It is the running engine's
+// bridge while it lives.
 class RecordingHost final : public engine::HostBridge {
 public:
     struct Call {
@@ -19,8 +29,8 @@ public:
 
     std::vector<Call> calls;
 
-    RecordingHost() { install(this); }
-    ~RecordingHost() override { install(nullptr); }
+    RecordingHost() { becomeHost(*this); }
+    ~RecordingHost() override { stopBeingHost(*this); }
     RecordingHost(const RecordingHost&) = delete;
     RecordingHost& operator=(const RecordingHost&) = delete;
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/MeshCache.h"
 #include "engine/assets/Texts.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ public:
 
     // The texts of the run's language.
     Texts& texts() { return texts_; }
+    // The generated meshes of the run.
+    MeshCache& meshes() { return meshes_; }
 
 private:
     void reportProblems(const std::vector<std::string>& problems);
@@ -64,6 +67,7 @@ private:
     std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache_;
     std::set<std::string, std::less<>> reported_;
     Texts texts_{*this};
+    MeshCache meshes_;
 };
 
 }  // namespace engine

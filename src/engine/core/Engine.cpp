@@ -39,13 +39,13 @@ void sendTriggerEvent(TriggerEvent::Kind kind, Component& c, Collider& other) {
 bool going(const Collider* c) { return !c || c->node().handedForDestruction(); }
 }  // namespace
 
-Engine::Engine(EngineConfig config) : config_(config) {
+Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
     assert(!currentEngine && "only one engine at a time");
     currentEngine = this;
     platform_ = std::make_unique<Platform>(*this);
     assets_ = std::make_unique<Assets>();
-    scenes_ = std::make_unique<SceneManager>(*assets_, platform_->sceneEvents());
-    physics_ = std::make_unique<PhysicsWorld>(assets_.get());
+    scenes_ = std::make_unique<SceneManager>(*assets_, platform_->sceneEvents(), transforms_);
+    physics_ = std::make_unique<PhysicsWorld>(transforms_, assets_.get());
 }
 
 Engine::~Engine() {
@@ -75,6 +75,7 @@ Audio& Engine::audio() { return platform_->audio(); }
 Gestures& Engine::gestures() { return platform_->gestures(); }
 UiInput& Engine::ui() { return platform_->ui(); }
 InputFeed& Engine::input() { return platform_->input(); }
+HostBridge& Engine::host() { return platform_->host(); }
 
 void Engine::atShutdown(std::function<void()> hook) {
     assert(!shutDown_ && "nothing joins the run as it ends");

@@ -7,6 +7,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/TickList.h"
 
@@ -15,6 +16,7 @@ namespace engine {
 class Assets;
 class Audio;
 class Gestures;
+class HostBridge;
 class InputFeed;
 class Platform;
 class PhysicsWorld;
@@ -31,6 +33,8 @@ struct EngineConfig {
     // A slow frame runs at most this many physics ticks; the rest of the backlog is dropped so
     // that the game slows down instead of spiralling.
     int maxPhysicsStepsPerFrame = 8;
+    // The run's random numbers start here (--seed).
+    std::uint64_t seed = Random::kDefaultSeed;
 };
 
 // One run of the game: owns the platform with its services (made first, gone last), the assets,
@@ -74,11 +78,13 @@ public:
     Gestures& gestures();
     UiInput& ui();
     InputFeed& input();
+    HostBridge& host();
 
     Assets& assets() { return *assets_; }
     SceneManager& scenes() { return *scenes_; }
     PhysicsWorld& physics() { return *physics_; }
     RoutineScheduler& routines() { return routines_; }
+    Random& random() { return random_; }
 
     // Destroys the node and its subtree at the end of this frame, or `delay` seconds from now.
     void destroy(Node& node, float delay = 0.0f);
@@ -111,11 +117,14 @@ private:
     void callDestroyHooks(Node& node);
 
     EngineConfig config_;
+    // Before the scenes and the physics, which count on it, and gone after them.
+    TransformClock transforms_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PhysicsWorld> physics_;
     RoutineScheduler routines_;
+    Random random_;
 
     // Enabled components of active nodes, one list per per-frame hook.
     TickList ticks_[Component::kHookCount] = {TickList(Component::kFixedUpdate), TickList(Component::kUpdate),

@@ -213,6 +213,7 @@ std::unique_ptr<Node> Node::detach(Node& child) {
 
 void Node::setSceneRecursive(Scene* scene) {
     scene_ = scene;
+    clock_ = scene ? &scene->transforms() : nullptr;
     for (auto& c : children_) c->setSceneRecursive(scene);
 }
 

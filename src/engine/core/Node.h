@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/TransformClock.h"
 
 namespace engine {
 
@@ -77,11 +78,8 @@ public:
     glm::vec3 lossyScale() const;
     glm::mat4 localMatrix() const;
     glm::mat4 localToWorld() const;
-    // Counts every change of any node's local transform, parent or layer, so that a cache of
-    // world poses (the physics world's) can tell cheaply that nothing has moved since it was filled.
-    static std::uint64_t transformEpoch() { return transformEpoch_; }
-    // Whether the node or one of its parents changed after the count was `epoch`; if not, its
-    // world pose is what it was then.
+    // Whether the node or one of its parents changed after its scene's clock read `epoch`; if
+    // not, its world pose is what it was then.
     bool poseChangedSince(std::uint64_t epoch) const {
         for (const Node* n = this; n; n = n->parent_)
             if (n->changedAt_ > epoch) return true;
@@ -144,10 +142,12 @@ private:
     std::unique_ptr<Node> detach(Node& child);
     void setSceneRecursive(Scene* scene);
 
-    void changed() { changedAt_ = ++transformEpoch_; }
+    void changed() {
+        if (clock_) changedAt_ = clock_->tick();
+    }
 
-    static inline std::uint64_t transformEpoch_ = 0;
-    std::uint64_t changedAt_ = 0;  // the count at this node's own last change
+    TransformClock* clock_ = nullptr;  // the scene's, while the node is in one
+    std::uint64_t changedAt_ = 0;      // the clock at this node's own last change
 
     std::string name_;
     std::string tag_ = "Untagged";

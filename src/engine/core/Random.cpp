@@ -4,21 +4,14 @@
 
 namespace engine {
 
-namespace {
-std::uint64_t seedValue = 20261223;
-std::mt19937_64 generator(seedValue);
-}  // namespace
-
 void Random::seed(std::uint64_t seed) {
-    seedValue = seed;
-    generator.seed(seed);
+    seed_ = seed;
+    generator_.seed(seed);
 }
-
-std::uint64_t Random::currentSeed() { return seedValue; }
 
 double Random::unit() {
     // 53 random bits; dividing by 2^53 - 1 makes both ends reachable.
-    const std::uint64_t bits = generator() >> 11;
+    const std::uint64_t bits = generator_() >> 11;
     return static_cast<double>(bits) / static_cast<double>((std::uint64_t{1} << 53) - 1);
 }
 
@@ -27,8 +20,8 @@ int Random::rangeInt(int lo, int hi) {
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
     // Rejection keeps the draw unbiased for spans that do not divide 2^64.
     const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    std::uint64_t x = generator();
-    while (x >= limit) x = generator();
+    std::uint64_t x = generator_();
+    while (x >= limit) x = generator_();
     return static_cast<int>(lo + static_cast<std::int64_t>(x % span));
 }
 

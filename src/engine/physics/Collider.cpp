@@ -13,14 +13,9 @@ namespace {
 // Sizes from data, in world units: the island is some tens across.
 constexpr Range kExtent = Range::positive(1e4);
 constexpr Range kPlace{-1e5, 1e5};
-
-std::uint32_t nextSerial() {
-    static std::uint32_t counter = 0;
-    return ++counter;
-}
 }  // namespace
 
-Collider::Collider() : serial_(nextSerial()) {}
+Collider::Collider() : serial_(Engine::current().physics().nextColliderSerial()) {}
 
 Collider::~Collider() {
     if (world_) {

@@ -185,6 +185,9 @@ protected:
 };
 
 struct PhysicsWorld::Impl {
+    explicit Impl(const TransformClock& clock) : transforms(clock) {}
+
+    const TransformClock& transforms;
     btDefaultCollisionConfiguration config{collisionPools()};
     SpherePieceCreateFunc spherePieces{
         config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE), false};
@@ -234,7 +237,8 @@ struct PhysicsWorld::Impl {
     void findEvents();
 };
 
-PhysicsWorld::PhysicsWorld(Assets* assets) : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(const TransformClock& transforms, Assets* assets)
+    : transforms_(transforms), impl_(std::make_unique<Impl>(transforms)) {
     collisionMasks_.fill(~0u);
     impl_->collisionMasks = &collisionMasks_;
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -507,7 +511,7 @@ bool PhysicsWorld::Impl::rescale(ColliderEntry& e, glm::vec3 scale) {
 
 void PhysicsWorld::Impl::place(ColliderEntry& e, const Pose& pose) {
     e.pose = pose;
-    e.syncedAt = Node::transformEpoch();
+    e.syncedAt = transforms.now();
     btTransform t(toBt(pose.rotation), toBt(pose.position + pose.rotation * e.offset));
     e.object->setWorldTransform(t);
     e.object->setInterpolationWorldTransform(t);
@@ -700,7 +704,7 @@ void PhysicsWorld::syncTransforms(std::uint32_t layers) {
         }
         const Pose pose = worldPose(node);
         if (pose == e.pose) {
-            e.syncedAt = Node::transformEpoch();
+            e.syncedAt = transforms_.now();
             continue;
         }
         if (pose.scale != e.shapeScale && !impl_->rescale(e, pose.scale)) {
@@ -715,7 +719,7 @@ void PhysicsWorld::syncTransforms(std::uint32_t layers) {
         impl_->place(e, pose);
         if (e.rigid && !e.dynamic) e.rigid->activate(true);
     }
-    if (layers == kEveryLayer) syncedEpoch_ = Node::transformEpoch();
+    if (layers == kEveryLayer) syncedEpoch_ = transforms_.now();
 }
 
 // Cars share a parent: its pose is worked out once per step, unless a body written back is
@@ -768,7 +772,7 @@ void PhysicsWorld::Impl::writeBack(ColliderEntry& e, ParentPoseCache& parents) {
             e.pose.scale = node.localScale() * p.scale;
         }
     }
-    e.syncedAt = Node::transformEpoch();
+    e.syncedAt = transforms.now();
     parents.moved(node);
 }
 
@@ -835,12 +839,12 @@ void PhysicsWorld::Impl::findEvents() {
 }
 
 const StepEvents& PhysicsWorld::step(float dt) {
-    if (syncedEpoch_ != Node::transformEpoch()) syncTransforms(kEveryLayer);
+    if (syncedEpoch_ != transforms_.now()) syncTransforms(kEveryLayer);
     impl_->world.stepSimulation(dt, 0);
     ParentPoseCache parents;
     for (auto& e : impl_->entries)
         if (e->rigid && e->dynamic) impl_->writeBack(*e, parents);
-    syncedEpoch_ = Node::transformEpoch();
+    syncedEpoch_ = transforms_.now();
     impl_->collectTouching();
     impl_->findEvents();
     return impl_->events;
@@ -892,7 +896,7 @@ std::optional<LineHit> PhysicsWorld::lineCastHit(glm::vec3 from, glm::vec3 to, i
 // the layers the cast can hit are brought up to date: the cars that turned since the last cast
 // are not, for the casts that skip cars.
 void PhysicsWorld::syncForCast(std::uint32_t layers) {
-    const std::uint64_t epoch = Node::transformEpoch();
+    const std::uint64_t epoch = transforms_.now();
     if (syncedEpoch_ == epoch) return;
     if (castSyncedEpoch_ == epoch && (castSyncedLayers_ & layers) == layers) return;
     syncTransforms(layers);

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Layers.h"
+#include "engine/core/TransformClock.h"
 
 namespace engine {
 
@@ -38,8 +39,9 @@ public:
     static constexpr float kGravity = 9.81f;
     static constexpr const char* kLayersResource = "physics/layers";
 
-    // Loads the layer table from `assets` when given; without it every layer collides.
-    explicit PhysicsWorld(Assets* assets = nullptr);
+    // Reads the nodes' changes off `transforms`. Loads the layer table from `assets` when given;
+    // without it every layer collides.
+    explicit PhysicsWorld(const TransformClock& transforms, Assets* assets = nullptr);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -64,6 +66,9 @@ public:
     bool loadLayers(Assets& assets, std::string_view path = kLayersResource);
 
     std::size_t colliderCount() const;
+    // Colliders are numbered as they are made, and a step's events come in the order of their
+    // numbers: the same in every run of the same seed.
+    std::uint32_t nextColliderSerial() { return ++colliderSerials_; }
 
     // Called by colliders and bodies as they come, go and change.
     void addCollider(Collider& collider);
@@ -85,6 +90,7 @@ private:
     void syncTransforms(std::uint32_t layers);
     void syncForCast(std::uint32_t layers);
 
+    const TransformClock& transforms_;
     std::unique_ptr<Impl> impl_;
     std::array<std::uint32_t, Layers::kCount> collisionMasks_{};
     int defaultLineCastMask_ = ~(1 << Layers::kIgnoreRaycast);

@@ -6,11 +6,6 @@ namespace engine {
 
 namespace {
 
-HostBridge*& installed() {
-    static HostBridge* bridge = nullptr;
-    return bridge;
-}
-
 constexpr Uint16 kRumbleStrength = 0xC000;
 
 // The first connected game controller. One the window's event loop has not opened is opened
@@ -39,13 +34,6 @@ HostHandle HostBridge::currentActivity() {
     if (!player) return {};
     return getStaticObjectField(player, kCurrentActivityField);
 }
-
-HostBridge& HostBridge::current() {
-    static DesktopHostBridge desktop;
-    return installed() ? *installed() : desktop;
-}
-
-void HostBridge::install(HostBridge* bridge) { installed() = bridge; }
 
 HostHandle DesktopHostBridge::findClass(std::string_view qualifiedName) {
     return qualifiedName == kPlayerClass ? kPlayer : HostHandle{};

@@ -37,11 +37,6 @@ public:
 
     // The activity the game runs in, read through the player class; empty off the device.
     HostHandle currentActivity();
-
-    // The bridge in use: the one installed last, or the desktop bridge.
-    static HostBridge& current();
-    // Installs a bridge (tests install a recording one); null puts the desktop bridge back.
-    static void install(HostBridge* bridge);
 };
 
 // Off the device: the player class and its activity exist, and the activity's "shake" (one

@@ -5,6 +5,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Gestures.h"
 #include "engine/input/InputRecording.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/TextRasterizer.h"
@@ -39,6 +40,10 @@ public:
     Gestures& gestures() { return gestures_; }
     UiInput& ui() { return ui_; }
     InputFeed& input() { return input_; }
+    // The bridge into the host the game runs in: the one installed (a phone's, or a test's
+    // recording one), or the desktop's. Installing null puts the desktop's back.
+    HostBridge& host() { return installedHost_ ? *installedHost_ : desktopHost_; }
+    void installHost(HostBridge* bridge) { installedHost_ = bridge; }
 
     // Opens the window, its renderer, the sound device and the event pump together, as one pair
     // with closeWindow(). False, after one error line, when no window or GL context can be had;
@@ -70,8 +75,10 @@ private:
     TextRasterizer text_;
     Audio audio_;
     Gestures gestures_;
-    UiInput ui_;
+    UiInput ui_{renderWorld_};
     InputFeed input_{gestures_, ui_};
+    DesktopHostBridge desktopHost_;
+    HostBridge* installedHost_ = nullptr;
     std::unique_ptr<Session> session_;
 };
 

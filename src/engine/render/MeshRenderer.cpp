@@ -1,9 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
-#include <set>
-#include <unordered_map>
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Engine.h"
@@ -14,38 +13,13 @@
 
 namespace engine {
 
-namespace {
-
-// Generated meshes by name and parameters, kept while a renderer holds them: the twelve cars
-// share one body, and an island goes with its match.
-std::shared_ptr<const MeshData> sharedMesh(const std::string& name, const nlohmann::json& params, bool& firstFailure) {
-    static std::unordered_map<std::string, std::weak_ptr<const MeshData>> made;
-    static std::set<std::string> failed;
-    std::string key = name + '|' + params.dump();
-    if (auto it = made.find(key); it != made.end())
-        if (std::shared_ptr<const MeshData> data = it->second.lock()) return data;
-    firstFailure = false;
-    if (failed.count(key)) return nullptr;
-    std::optional<MeshData> data = generateMesh(name, params);
-    if (!data || data->indices.empty()) {
-        firstFailure = failed.insert(std::move(key)).second;
-        return nullptr;
-    }
-    std::erase_if(made, [](const auto& entry) { return entry.second.expired(); });
-    auto shared = std::make_shared<const MeshData>(std::move(*data));
-    made[std::move(key)] = shared;
-    return shared;
-}
-
-}  // namespace
-
 const std::shared_ptr<const MeshData>& MeshRenderer::meshData() {
     if (made_ && mesh == madeFrom_ && meshParams == madeWith_) return data_;
     made_ = true;
     madeFrom_ = mesh;
     madeWith_ = meshParams;
     bool firstFailure = false;
-    data_ = sharedMesh(mesh, meshParams, firstFailure);
+    data_ = Engine::current().assets().meshes().get(mesh, meshParams, firstFailure);
     if (firstFailure)
         log::error("mesh '" + mesh + "' on node '" + node().name() + "': unknown mesh or bad meshParams " +
                    meshParams.dump());

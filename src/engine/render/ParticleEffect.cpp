@@ -20,14 +20,6 @@ namespace {
 constexpr double kMaxParticles = 10000;
 constexpr double kMaxExtent = 10000;
 
-// Effects draw from their own little generator so that a seeded match does not change with the
-// number of sparks on screen.
-std::uint32_t nextSeed() {
-    static std::uint32_t counter = 0x9E3779B9u;
-    counter += 0x6D2B79F5u;
-    return counter | 1u;
-}
-
 glm::vec4 hue(float h) {
     const glm::vec3 rgb = glm::clamp(glm::abs(glm::mod(h * 6.0f + glm::vec3(0, 4, 2), 6.0f) - 3.0f) - 1.0f, 0.0f, 1.0f);
     return {rgb, 1.0f};
@@ -56,7 +48,7 @@ void ParticleEffect::onEnable() { Engine::current().renderWorld().particles.join
 void ParticleEffect::onDisable() { Engine::current().renderWorld().particles.leave(*this); }
 
 void ParticleEffect::onStart() {
-    rng_ = nextSeed();
+    rng_ = Engine::current().renderWorld().nextEffectSeed();
     particles_.clear();
     elapsed_ = 0.0f;
     emit(0.0f);

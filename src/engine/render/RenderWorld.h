@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace engine {
 
 class Camera;
+class Canvas;
 class Light;
 class MeshRenderer;
 class Node;
@@ -103,11 +105,24 @@ public:
     DrawList<RingEffect> rings;
     // Images and texts. Those under a canvas are the canvas's to draw; the others stand in the world.
     DrawList<Widget> widgets;
+    DrawList<Canvas> canvases;
+
+    // Live canvases, lowest sortingOrder first (ties in the order they came to life).
+    std::vector<Canvas*> canvasesInOrder() const;
+    // Each particle effect draws from a little generator of its own, seeded from this sequence,
+    // so that a seeded match does not change with the number of sparks on screen.
+    std::uint32_t nextEffectSeed() {
+        effectSeeds_ += 0x6D2B79F5u;
+        return effectSeeds_ | 1u;
+    }
 
     // Whether the world is drawn with what is on this node: not once it or a node above it has
     // been handed for destruction (it goes at the end of the frame), and not under one of these
     // canvas nodes, whose pass draws it.
     static bool drawnInWorld(const Node& node, const std::vector<const Node*>& canvasNodes);
+
+private:
+    std::uint32_t effectSeeds_ = 0x9E3779B9u;
 };
 
 }  // namespace engine

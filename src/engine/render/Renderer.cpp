@@ -12,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshPass.h"
 #include "engine/render/PngFile.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextPictures.h"
 #include "engine/render/TextureCache.h"
@@ -78,7 +79,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     if (capture_) capture_->clear();
     DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_, capture_};
     const glm::vec2 screen(size);
-    const std::vector<Canvas*> canvases = Canvas::all();
+    const std::vector<Canvas*> canvases = engine.renderWorld().canvasesInOrder();
     std::vector<const Node*> canvasNodes;
     for (const Canvas* c : canvases) canvasNodes.push_back(&c->node());
 

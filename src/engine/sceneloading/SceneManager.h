@@ -27,7 +27,9 @@ class Assets;
 // at the start of the next frame, which then reports them through SceneEvents.
 class SceneManager {
 public:
-    SceneManager(Assets& assets, SceneEvents& events) : assets_(assets), events_(events) {}
+    // The scenes' nodes count their changes on `transforms`.
+    SceneManager(Assets& assets, SceneEvents& events, TransformClock& transforms)
+        : assets_(assets), events_(events), transforms_(transforms) {}
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -67,6 +69,7 @@ private:
 
     Assets& assets_;
     SceneEvents& events_;
+    TransformClock& transforms_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     WeakRef<Scene> active_;
     std::vector<Request> requests_;

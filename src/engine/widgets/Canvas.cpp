@@ -5,8 +5,10 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -14,11 +16,6 @@ namespace {
 constexpr const char* kMatch = "matchWidthOrHeight";
 constexpr const char* kExpand = "expand";
 constexpr const char* kShrink = "shrink";
-
-std::vector<Canvas*>& liveCanvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
 }  // namespace
 
 float Canvas::scaleFactor(glm::vec2 screen) const {
@@ -32,13 +29,6 @@ float Canvas::scaleFactor(glm::vec2 screen) const {
     const float logWidth = std::log2(screen.x / reference.x);
     const float logHeight = std::log2(screen.y / reference.y);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
-}
-
-std::vector<Canvas*> Canvas::all() {
-    std::vector<Canvas*> out = liveCanvases();
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
 }
 
 Canvas* Canvas::of(const Node& node) {
@@ -61,10 +51,10 @@ void Canvas::onEnable() {
                    "' (matchWidthOrHeight, expand or shrink); using matchWidthOrHeight");
         screenMatchMode = kMatch;
     }
-    liveCanvases().push_back(this);
+    Engine::current().renderWorld().canvases.join(*this);
 }
 
-void Canvas::onDisable() { std::erase(liveCanvases(), this); }
+void Canvas::onDisable() { Engine::current().renderWorld().canvases.leave(*this); }
 
 }  // namespace engine
 

@@ -32,8 +32,6 @@ public:
     // Screen pixels per reference pixel on a screen of this size.
     float scaleFactor(glm::vec2 screenSize) const;
 
-    // Live canvases, lowest sortingOrder first (ties in the order they came to life).
-    static std::vector<Canvas*> all();
     // The nearest canvas at or above this node, or null.
     static Canvas* of(const Node& node);
 

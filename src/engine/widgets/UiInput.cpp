@@ -1,6 +1,7 @@
 #include "engine/widgets/UiInput.h"
 
 #include "engine/core/Node.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/InputField.h"
@@ -34,7 +35,7 @@ std::vector<LaidOutNode> UiInput::layout(const Canvas& canvas) const {
 }
 
 Node* UiInput::hit(glm::vec2 position) const {
-    const std::vector<Canvas*> canvases = Canvas::all();
+    const std::vector<Canvas*> canvases = world_.canvasesInOrder();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
@@ -90,7 +91,7 @@ void UiInput::backspace() {
 void UiInput::submit() { setFocus(nullptr); }
 
 Button* UiInput::defaultButton() const {
-    const std::vector<Canvas*> canvases = Canvas::all();
+    const std::vector<Canvas*> canvases = world_.canvasesInOrder();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)

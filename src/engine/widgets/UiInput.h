@@ -16,6 +16,7 @@ class Button;
 class Canvas;
 class InputField;
 class Node;
+class RenderWorld;
 
 // Pointer and keyboard input for the screen-space widgets: presses and clicks on buttons, the
 // focus of text fields and the text typed into them. Positions are screen pixels, y up, origin
@@ -23,6 +24,9 @@ class Node;
 // no widget alive.
 class UiInput {
 public:
+    // The canvases are the render world's.
+    explicit UiInput(const RenderWorld& world) : world_(world) {}
+
     void setScreenSize(glm::vec2 size) { screenSize_ = size; }
     glm::vec2 screenSize() const { return screenSize_; }
 
@@ -63,6 +67,7 @@ public:
 private:
     std::vector<LaidOutNode> layout(const Canvas& canvas) const;
 
+    const RenderWorld& world_;
     glm::vec2 screenSize_{1280.0f, 720.0f};
     mutable std::uint64_t canvasLayouts_ = 0;
     WeakRef<Button> pressed_;

@@ -9,32 +9,32 @@ namespace {
 using engine::Random;
 
 TEST(RandomTest, IntegerDrawsCoverBothEnds) {
-    Random::seed(1);
+    Random random(1);
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
-        const int v = Random::rangeInt(0, 9);
+        const int v = random.rangeInt(0, 9);
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 9);
         seen.insert(v);
     }
     EXPECT_EQ(seen.size(), 10u);
-    EXPECT_EQ(Random::rangeInt(5, 5), 5);
+    EXPECT_EQ(random.rangeInt(5, 5), 5);
 }
 
 TEST(RandomTest, FloatDrawsStayInTheClosedRange) {
-    Random::seed(2);
+    Random random(2);
     for (int i = 0; i < 2000; ++i) {
-        const float v = Random::rangeFloat(0.1f, 2.0f);
+        const float v = random.rangeFloat(0.1f, 2.0f);
         ASSERT_GE(v, 0.1f);
         ASSERT_LE(v, 2.0f);
     }
 }
 
 TEST(RandomTest, DiscPointsAreInsideAndSpreadOverAllQuadrants) {
-    Random::seed(3);
+    Random random(3);
     int quadrants[4] = {};
     for (int i = 0; i < 4000; ++i) {
-        const glm::vec2 p = Random::insideUnitCircle();
+        const glm::vec2 p = random.insideUnitCircle();
         ASSERT_LE(p.x * p.x + p.y * p.y, 1.0f);
         ++quadrants[(p.x >= 0 ? 1 : 0) + (p.y >= 0 ? 2 : 0)];
     }
@@ -42,16 +42,14 @@ TEST(RandomTest, DiscPointsAreInsideAndSpreadOverAllQuadrants) {
 }
 
 TEST(RandomTest, SameSeedSameSequence) {
-    auto draw = [] {
+    auto draw = [](Random& random) {
         std::vector<float> v;
-        for (int i = 0; i < 20; ++i)
-            v.push_back(Random::rangeFloat(0, 1) + static_cast<float>(Random::rangeInt(0, 99)));
+        for (int i = 0; i < 20; ++i) v.push_back(random.rangeFloat(0, 1) + static_cast<float>(random.rangeInt(0, 99)));
         return v;
     };
-    Random::seed(42);
-    const auto a = draw();
-    Random::seed(42);
-    EXPECT_EQ(a, draw());
+    Random first(42);
+    Random second(42);
+    EXPECT_EQ(draw(first), draw(second));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Orbit.h"
@@ -90,16 +90,16 @@ TEST_F(EffectsTest, RingGrowsAndFadesOverItsDuration) {
 TEST_F(EffectsTest, EffectTemplatesAreDataAndTheirSparksDoNotTouchTheGamesRandomNumbers) {
     engine().assets().addInline("fx/spark", R"({"name": "spark", "components": [
         {"type": "BurstEffect", "count": 12, "upwardOnly": true, "lifetime": 0.4, "gravity": 0, "rainbow": true}]})");
-    engine::Random::seed(7);
-    const int expected = engine::Random::rangeInt(0, 1000000);
-    engine::Random::seed(7);
+    engine::Engine::current().random().seed(7);
+    const int expected = engine::Engine::current().random().rangeInt(0, 1000000);
+    engine::Engine::current().random().seed(7);
     engine::Node* fx = engine().assets().instantiate("fx/spark", &root());
     ASSERT_NE(fx, nullptr);
     frames(1);
     auto* burst = fx->getComponent<engine::BurstEffect>();
     ASSERT_EQ(burst->particles().size(), 12u);
     for (const auto& p : burst->particles()) EXPECT_GE(p.velocity.y, 0.0f);
-    EXPECT_EQ(engine::Random::rangeInt(0, 1000000), expected);
+    EXPECT_EQ(engine::Engine::current().random().rangeInt(0, 1000000), expected);
 }
 
 TEST_F(EffectsTest, TrailKeepsPointsWhileTheyAreYoungerThanItsTime) {
