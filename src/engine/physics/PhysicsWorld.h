@@ -97,6 +97,7 @@ private:
     std::uint64_t syncedEpoch_ = ~std::uint64_t{0};  // every collider is where its node was then
     std::uint64_t castSyncedEpoch_ = ~std::uint64_t{0};
     std::uint32_t castSyncedLayers_ = 0;  // those on these layers were, at castSyncedEpoch_
+    std::uint32_t colliderSerials_ = 0;
 };
 
 }  // namespace engine
