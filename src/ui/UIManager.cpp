@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"

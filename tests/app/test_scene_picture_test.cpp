@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/core/Node.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/Text.h"

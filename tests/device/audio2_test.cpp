@@ -11,7 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Image.h"

@@ -11,7 +11,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "match/GameController.h"
 #include "support/EngineFixture.h"
 #include "support/MatchEventLog.h"

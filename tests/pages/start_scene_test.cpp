@@ -7,7 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/assets/Assets.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "match/GameController.h"
 
 CarFixture::CarFixture(const std::string& sceneName) : PhysicsFixture(sceneName) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 
 // A fresh headless engine with one empty active scene, driven frame by frame with a fixed frame

@@ -4,9 +4,9 @@
 
 #include "car/PlayerCell.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/sceneloading/Scene.h"
 #include "engine/widgets/UiInput.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"

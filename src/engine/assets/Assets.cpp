@@ -7,10 +7,8 @@
 
 #include "engine/assets/JsonText.h"
 #include "engine/assets/TemplateBuilder.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/sceneloading/Scene.h"
-#include "engine/sceneloading/SceneManager.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -162,7 +160,7 @@ Node* Assets::instantiate(std::string_view path, Node* parent) {
         parent->addChild(std::move(root));
         return result;
     }
-    Scene* scene = Engine::current().scenes().activeScene();
+    Scene* scene = activeScene_ ? activeScene_() : nullptr;
     if (!scene) {
         log::error(std::string(path) + ": no active scene to instantiate into");
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ public:
     // that nests deeper than kMaxJsonDepth (JsonText.h) is refused.
     const nlohmann::json* loadJson(std::string_view path);
 
+    // Where instantiate puts a template given no parent: the run's active scene (the engine's).
+    void setActiveScene(std::function<Scene*()> activeScene) { activeScene_ = std::move(activeScene); }
     // A new instance of the template under parent (null: a root of the active scene), or null.
     Node* instantiate(std::string_view path, Node* parent);
     // The template's node tree, built but in no scene, so that no hook has run yet; or null.
@@ -67,6 +70,7 @@ private:
     std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache_;
     std::set<std::string, std::less<>> reported_;
     Texts texts_{*this};
+    std::function<Scene*()> activeScene_;
     MeshCache meshes_;
 };
 

@@ -1,29 +1,32 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
+// What is not in a scene has nothing of the run to leave or stop.
+SceneRuntime* Component::runtime() const { return node_ && node_->scene() ? &node_->scene()->runtime() : nullptr; }
+
 Component::~Component() {
-    if (Engine::exists()) Engine::current().forget(*this);
+    if (SceneRuntime* run = runtime()) run->forget(*this);
 }
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (node_ && node_->scene() && Engine::exists()) Engine::current().syncLifecycle(*node_);
+    if (SceneRuntime* run = runtime()) run->syncLifecycle(*node_);
 }
 
 void Component::reflect(Fields& /*fields*/) {}
 
 void Component::startRoutine(Routine routine) {
-    Engine& engine = Engine::current();
     if (!live_) return;  // an inactive component runs no routines
-    engine.routines().start(*this, std::move(routine), engine.time(), engine.frameCount());
+    runtime()->startRoutine(*this, std::move(routine));
 }
 
 void Component::stopAllRoutines() {
-    if (Engine::exists()) Engine::current().routines().stopOwnedBy(*this);
+    if (SceneRuntime* run = runtime()) run->stopRoutines(*this);
 }
 
 }  // namespace engine

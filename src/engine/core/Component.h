@@ -10,6 +10,7 @@ namespace engine {
 class Node;
 class Fields;
 class Collider;
+class SceneRuntime;
 struct Contact;
 
 // A behaviour attached to a node. The engine calls the hooks; a component overrides the ones it
@@ -66,6 +67,8 @@ private:
 
     bool skipsHook(Hook hook) const { return (idleHooks_ >> hook) & 1u; }
     bool drawsOnly(Hook hook) const { return (drawingHooks_ >> hook) & 1u; }
+    // The run of the node's scene, or null out of every scene.
+    SceneRuntime* runtime() const;
 
     Node* node_ = nullptr;
     bool enabled_ = true;

@@ -44,8 +44,9 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
     currentEngine = this;
     platform_ = std::make_unique<Platform>(*this);
     assets_ = std::make_unique<Assets>();
-    scenes_ = std::make_unique<SceneManager>(*assets_, platform_->sceneEvents(), transforms_);
-    physics_ = std::make_unique<PhysicsWorld>(transforms_, assets_.get());
+    scenes_ = std::make_unique<SceneManager>(*assets_, platform_->sceneEvents(), *this);
+    physics_ = std::make_unique<PhysicsWorld>(transforms(), assets_.get());
+    assets_->setActiveScene([this] { return scenes_ ? scenes_->activeScene() : nullptr; });
 }
 
 Engine::~Engine() {
@@ -191,6 +192,12 @@ void Engine::forget(Component& c) {
     c.live_ = false;
     routines_.stopOwnedBy(c);
 }
+
+void Engine::startRoutine(Component& owner, Routine routine) {
+    routines_.start(owner, std::move(routine), time_, frameCount_);
+}
+
+void Engine::stopRoutines(Component& owner) { routines_.stopOwnedBy(owner); }
 
 void Engine::runPendingStarts() {
     for (int round = 0; round < kMaxStartRounds && !pendingStart_.empty(); ++round) {

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/core/TickList.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ struct EngineConfig {
 // A frame: scene requests, first frames, physics ticks (each followed by a physics step and its
 // reports), first frames of what the physics created, frame ticks, timed routines whose wait is
 // over, late ticks, end-of-frame destruction. Drawing comes after it, from the platform.
-class Engine {
+class Engine final : public SceneRuntime {
 public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
@@ -99,8 +100,10 @@ public:
     void atShutdown(std::function<void()> hook);
 
     // Lifecycle bookkeeping, called by nodes as they change.
-    void syncLifecycle(Node& root);
-    void forget(Component& component);
+    void syncLifecycle(Node& root) override;
+    void forget(Component& component) override;
+    void startRoutine(Component& owner, Routine routine) override;
+    void stopRoutines(Component& owner) override;
     // Tears down and deletes a node now: disable, then destroy hooks, for the whole subtree.
     void destroyNow(Node& node);
 
@@ -117,8 +120,6 @@ private:
     void callDestroyHooks(Node& node);
 
     EngineConfig config_;
-    // Before the scenes and the physics, which count on it, and gone after them.
-    TransformClock transforms_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<SceneManager> scenes_;

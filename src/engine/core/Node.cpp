@@ -3,8 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include "engine/core/Engine.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -62,7 +61,7 @@ bool Node::handedForDestruction() const {
 void Node::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (scene_ && Engine::exists()) Engine::current().syncLifecycle(*this);
+    if (scene_) scene_->runtime().syncLifecycle(*this);
 }
 
 void Node::setLocalEulerAngles(glm::vec3 degrees) {
@@ -186,7 +185,7 @@ Component& Node::attach(std::unique_ptr<Component> component) {
     component->node_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
-    if (scene_ && Engine::exists()) Engine::current().syncLifecycle(*this);
+    if (scene_) scene_->runtime().syncLifecycle(*this);
     return ref;
 }
 
@@ -196,7 +195,7 @@ Node& Node::addChild(std::unique_ptr<Node> child) {
     Node& ref = *child;
     children_.push_back(std::move(child));
     ref.setSceneRecursive(scene_);
-    if (scene_ && Engine::exists()) Engine::current().syncLifecycle(ref);
+    if (scene_) scene_->runtime().syncLifecycle(ref);
     return ref;
 }
 
@@ -213,7 +212,7 @@ std::unique_ptr<Node> Node::detach(Node& child) {
 
 void Node::setSceneRecursive(Scene* scene) {
     scene_ = scene;
-    clock_ = scene ? &scene->transforms() : nullptr;
+    clock_ = scene ? &scene->runtime().transforms() : nullptr;
     for (auto& c : children_) c->setSceneRecursive(scene);
 }
 

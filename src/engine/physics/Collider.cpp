@@ -2,9 +2,9 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/assets/MeshSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -161,9 +161,9 @@ ShapeDesc MeshCollider::shape() const {
     d.mesh = mesh_;
     d.meshParams = &meshParams_;
     if (mesh_.empty())
-        if (const auto* renderer = node().getComponent<MeshRenderer>()) {
-            d.mesh = renderer->mesh;
-            d.meshParams = &renderer->meshParams;
+        if (const auto* source = node().getComponent<MeshSource>()) {
+            d.mesh = source->mesh;
+            d.meshParams = &source->meshParams;
         }
     return d;
 }

@@ -18,7 +18,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereAxialTest.h"
 #include "engine/physics/TriggerConvexTest.h"
-#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Component.h"
+#include "engine/assets/MeshSource.h"
 
 namespace engine {
 
@@ -20,10 +20,8 @@ struct Material {
 
 // Draws a generated mesh with its materials. The mesh is named ("box", "sphere", ...) and shaped
 // by free-form parameters; the same mesh can feed a triangle-mesh collider.
-class MeshRenderer : public Component {
+class MeshRenderer : public MeshSource {
 public:
-    std::string mesh = "box";
-    nlohmann::json meshParams = nlohmann::json::object();
     std::vector<Material> materials{Material{}};
     bool castShadows = true;
     // Large flat things far below (the water) look the same without and cost a lot of fill.

@@ -25,7 +25,7 @@ void SceneManager::unloadSceneAsync(Scene& scene) {
 }
 
 Scene& SceneManager::createScene(std::string name) {
-    scenes_.push_back(std::make_unique<Scene>(std::move(name), transforms_));
+    scenes_.push_back(std::make_unique<Scene>(std::move(name), runtime_));
     Scene& scene = *scenes_.back();
     scene.valid_ = true;
     if (!active_) active_ = WeakRef<Scene>(&scene);
@@ -75,7 +75,7 @@ void SceneManager::load(const std::string& name, LoadSceneMode mode) {
             std::erase_if(scenes_, [s](const auto& owned) { return owned.get() == s; });
         }
     }
-    scenes_.push_back(std::make_unique<Scene>(name, transforms_));
+    scenes_.push_back(std::make_unique<Scene>(name, runtime_));
     Scene& scene = *scenes_.back();
     scene.valid_ = true;
     // A broken scene template still loads, empty, so that the flow of scenes goes on.

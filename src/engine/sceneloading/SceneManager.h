@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Signal.h"
-#include "engine/sceneloading/Scene.h"
 
 namespace engine {
 
@@ -27,9 +27,9 @@ class Assets;
 // at the start of the next frame, which then reports them through SceneEvents.
 class SceneManager {
 public:
-    // The scenes' nodes count their changes on `transforms`.
-    SceneManager(Assets& assets, SceneEvents& events, TransformClock& transforms)
-        : assets_(assets), events_(events), transforms_(transforms) {}
+    // The scenes' nodes live in `runtime`.
+    SceneManager(Assets& assets, SceneEvents& events, SceneRuntime& runtime)
+        : assets_(assets), events_(events), runtime_(runtime) {}
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -69,7 +69,7 @@ private:
 
     Assets& assets_;
     SceneEvents& events_;
-    TransformClock& transforms_;
+    SceneRuntime& runtime_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     WeakRef<Scene> active_;
     std::vector<Request> requests_;

@@ -7,7 +7,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/assets/TemplateBuilder.h"
 #include "engine/core/Log.h"
-#include "engine/sceneloading/Scene.h"
+#include "engine/core/Scene.h"
 #include "support/EngineFixture.h"
 
 namespace {

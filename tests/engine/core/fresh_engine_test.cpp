@@ -6,9 +6,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/sceneloading/Scene.h"
 #include "engine/sceneloading/SceneManager.h"
 
 namespace {

@@ -1,6 +1,4 @@
-#include "engine/sceneloading/Scene.h"
-
-#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -31,7 +29,7 @@ void Scene::addRoot(std::unique_ptr<Node> node) {
     Node& ref = *node;
     roots_.push_back(std::move(node));
     ref.setSceneRecursive(this);
-    if (Engine::exists()) Engine::current().syncLifecycle(ref);
+    runtime_.syncLifecycle(ref);
 }
 
 void Scene::addRoots(std::vector<std::unique_ptr<Node>> nodes) {
@@ -42,8 +40,7 @@ void Scene::addRoots(std::vector<std::unique_ptr<Node>> nodes) {
         added.push_back(node.get());
         roots_.push_back(std::move(node));
     }
-    if (!Engine::exists()) return;
-    for (Node* node : added) Engine::current().syncLifecycle(*node);
+    for (Node* node : added) runtime_.syncLifecycle(*node);
 }
 
 std::unique_ptr<Node> Scene::detachRoot(Node& node) {

@@ -6,21 +6,21 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
-#include "engine/core/TransformClock.h"
+#include "engine/core/SceneRuntime.h"
 
 namespace engine {
 
 // A loaded scene: a name and its root nodes in order. The scene owns its roots.
 class Scene final : public Object {
 public:
-    Scene(std::string name, TransformClock& transforms) : name_(std::move(name)), transforms_(transforms) {}
+    Scene(std::string name, SceneRuntime& runtime) : name_(std::move(name)), runtime_(runtime) {}
     ~Scene() override;
 
     const std::string& name() const { return name_; }
     // A scene is valid from the end of its load until it is unloaded.
     bool isValid() const { return valid_; }
-    // Counts the changes of its nodes' transforms; the engine's, shared by its scenes.
-    TransformClock& transforms() { return transforms_; }
+    // The run its nodes live in (the engine's, shared by its scenes).
+    SceneRuntime& runtime() { return runtime_; }
 
     std::vector<Node*> rootNodes() const;
     // First root node with this name.
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<Node> detachRoot(Node& node);
 
     std::string name_;
-    TransformClock& transforms_;
+    SceneRuntime& runtime_;
     bool valid_ = false;
     std::vector<std::unique_ptr<Node>> roots_;
 };
