@@ -20,7 +20,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/JsonText.h"
+#include "engine/assets/private/JsonText.h"
 #include "engine/settings/Settings.h"
 #include "match/StoredKeys.h"
 

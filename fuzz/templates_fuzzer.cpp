@@ -16,7 +16,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/assets/TemplateBuilder.h"
+#include "engine/assets/private/TemplateBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"

@@ -117,7 +117,7 @@ void Autopilot::tick() {
 
 std::optional<glm::vec2> Autopilot::buttonOnScreen(std::string_view nodeName) {
     const glm::vec2 screen = engine::Engine::current().ui().screenSize();
-    for (const engine::Canvas* canvas : engine::Engine::current().renderWorld().canvasesInOrder())
+    for (const engine::Canvas* canvas : engine::canvasesInOrder(engine::Engine::current().renderWorld()))
         for (const engine::LaidOutNode& laid : engine::layoutCanvas(*canvas, screen)) {
             if (laid.node->name() != nodeName || !laid.node->activeInHierarchy()) continue;
             const engine::Button* button = laid.node->getComponent<engine::Button>();

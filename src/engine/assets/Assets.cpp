@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets/JsonText.h"
-#include "engine/assets/TemplateBuilder.h"
+#include "engine/assets/private/JsonText.h"
+#include "engine/assets/private/TemplateBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 

@@ -13,7 +13,7 @@
 #include <SDL.h>
 
 #include "engine/assets/Assets.h"
-#include "engine/audio/Mixer.h"
+#include "engine/audio/private/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 

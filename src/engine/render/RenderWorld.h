@@ -106,9 +106,6 @@ public:
     // Images and texts. Those under a canvas are the canvas's to draw; the others stand in the world.
     DrawList<Widget> widgets;
     DrawList<Canvas> canvases;
-
-    // Live canvases, lowest sortingOrder first (ties in the order they came to life).
-    std::vector<Canvas*> canvasesInOrder() const;
     // Each particle effect draws from a little generator of its own, seeded from this sequence,
     // so that a seeded match does not change with the number of sparks on screen.
     std::uint32_t nextEffectSeed() {

@@ -79,7 +79,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     if (capture_) capture_->clear();
     DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_, capture_};
     const glm::vec2 screen(size);
-    const std::vector<Canvas*> canvases = engine.renderWorld().canvasesInOrder();
+    const std::vector<Canvas*> canvases = canvasesInOrder(engine.renderWorld());
     std::vector<const Node*> canvasNodes;
     for (const Canvas* c : canvases) canvasNodes.push_back(&c->node());
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/JsonText.h"
+#include "engine/assets/private/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -31,6 +31,13 @@ float Canvas::scaleFactor(glm::vec2 screen) const {
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
+std::vector<Canvas*> canvasesInOrder(const RenderWorld& world) {
+    std::vector<Canvas*> out(world.canvases.begin(), world.canvases.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
 Canvas* Canvas::of(const Node& node) {
     for (const Node* n = &node; n; n = n->parent())
         if (auto* c = n->getComponent<Canvas>(); c && c->enabled()) return c;

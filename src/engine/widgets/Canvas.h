@@ -18,6 +18,8 @@ namespace engine {
 // smaller ratio instead: the whole reference rectangle always fits, and the screen's extra room
 // goes to the anchors. "shrink" takes the larger ratio (the screen is filled, edges may be cut).
 // Widgets that have no canvas above them are drawn in the 3D world.
+class RenderWorld;
+
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
@@ -39,5 +41,8 @@ public:
     void onEnable() override;
     void onDisable() override;
 };
+
+// The render world's live canvases, lowest sortingOrder first (ties in the order they came to life).
+std::vector<Canvas*> canvasesInOrder(const RenderWorld& world);
 
 }  // namespace engine

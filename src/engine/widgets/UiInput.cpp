@@ -35,7 +35,7 @@ std::vector<LaidOutNode> UiInput::layout(const Canvas& canvas) const {
 }
 
 Node* UiInput::hit(glm::vec2 position) const {
-    const std::vector<Canvas*> canvases = world_.canvasesInOrder();
+    const std::vector<Canvas*> canvases = canvasesInOrder(world_);
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
@@ -91,7 +91,7 @@ void UiInput::backspace() {
 void UiInput::submit() { setFocus(nullptr); }
 
 Button* UiInput::defaultButton() const {
-    const std::vector<Canvas*> canvases = world_.canvasesInOrder();
+    const std::vector<Canvas*> canvases = canvasesInOrder(world_);
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)

@@ -5,7 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/assets/TemplateBuilder.h"
+#include "engine/assets/private/TemplateBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "support/EngineFixture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/Mixer.h"
+#include "engine/audio/private/Mixer.h"
 
 namespace {
 

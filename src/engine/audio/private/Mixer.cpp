@@ -1,4 +1,4 @@
-#include "engine/audio/Mixer.h"
+#include "engine/audio/private/Mixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/assets/TemplateBuilder.h"
+#include "engine/assets/private/TemplateBuilder.h"
 
 #include <algorithm>
 #include <cassert>

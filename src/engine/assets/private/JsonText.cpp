@@ -1,4 +1,4 @@
-#include "engine/assets/JsonText.h"
+#include "engine/assets/private/JsonText.h"
 
 namespace engine {
 
