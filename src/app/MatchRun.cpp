@@ -15,7 +15,10 @@
 #include "engine/input/Gestures.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"
+#include "match/GameController.h"
+#include "match/GameEvent.h"
 #include "match/StoredKeys.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -152,8 +155,11 @@ void MatchRun::hookInto(engine::FrameHooks& loop, engine::Engine& engine) {
 bool MatchRun::beforeFrame(engine::Engine& engine) {
     if (done(engine)) return false;
     if (stalled(engine)) {
-        code_ = 1;
-        return false;
+        if (!practice()) {
+            code_ = 1;
+            return false;
+        }
+        endPractice(engine);
     }
     if (replay_) replay_->feed(engine.frameCount());
     else if (autopilot_) autopilot_->tick();
@@ -175,15 +181,33 @@ bool MatchRun::done(const engine::Engine& engine) const {
         if (engine.frameCount() >= end) return true;
     }
     // The last match ends with its continue pressed, as every other does.
-    return options_.matches && totals_.matches >= *options_.matches && !MatchSummary::resultShowing();
+    return options_.matches && totals_.matches + practiceMatches_ >= *options_.matches &&
+           !MatchSummary::resultShowing();
 }
 
 bool MatchRun::stalled(const engine::Engine& engine) {
     if (!autopilot_ || engine.time() - lastProgress_ <= kStallSeconds) return false;
+    if (practice()) return true;
     engine::log::error(
         format("match %d has neither begun nor ended in %.0f s of game time: the autopilot found no way on",
                totals_.matches + 1, kStallSeconds));
     return true;
+}
+
+// Without computer cars nobody can push the player's car off, so a match under way cannot end:
+// it is practice, which the run ends at the stall limit as the result page's continue would.
+bool MatchRun::practice() const { return summary_.running() && GameController::instance().enemyCout == 0; }
+
+void MatchRun::endPractice(const engine::Engine& engine) {
+    engine::log::info(format("match %d has no computer cars and cannot end: it ends after %.0f s of game time",
+                             totals_.matches + practiceMatches_ + 1, kStallSeconds));
+    ++practiceMatches_;
+    summary_.abandon();
+    lastProgress_ = engine.time();
+    GameController::instance().isOver = true;
+    GameEvent next;
+    next.eventType = GameEventType::StartNewGame;
+    UIManager::Instance().RefreshSceneByName("PreScene", next);
 }
 
 int MatchRun::finish(engine::Engine& engine) {

@@ -76,6 +76,8 @@ public:
 private:
     bool done(const engine::Engine& engine) const;
     bool stalled(const engine::Engine& engine);
+    bool practice() const;
+    void endPractice(const engine::Engine& engine);
     void printMatch(const MatchResult& r) const;
     void printTotals() const;
 
@@ -86,6 +88,7 @@ private:
     std::optional<Autopilot> autopilot_;
     MatchSummary summary_;
     MatchTotals totals_;
+    int practiceMatches_ = 0;  // matches without computer cars, ended at the stall limit
     std::uint64_t seed_ = 0;
     bool lastContinued_ = false;
     double lastProgress_ = 0.0;

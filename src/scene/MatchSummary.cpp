@@ -33,6 +33,12 @@ int carCount() {
 
 bool MatchSummary::resultShowing() { return resultPage() != nullptr; }
 
+void MatchSummary::abandon() {
+    if (!running_) return;
+    running_ = false;
+    ++finished_;
+}
+
 void MatchSummary::begin(double now) {
     const GameController& game = GameController::instance();
     running_ = true;

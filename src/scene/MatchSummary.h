@@ -31,6 +31,8 @@ public:
     bool running() const { return running_; }
     // Whether a result page is up.
     static bool resultShowing();
+    // The running match is given up without a result (it could not end); the next one counts on.
+    void abandon();
 
 private:
     void begin(double now);

@@ -5,6 +5,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
@@ -96,6 +97,9 @@ void PreScene::onDestroy() {
 
 void PreScene::startNewGame() {
     if (engine::Image* menu = PreScenePage.get()) menu->node().setActive(true);
+    // The end of a match hides the playing display; a match given up before its end (one without
+    // computer cars) has not.
+    if (engine::Image* playing = PlayingPage.get()) playing->node().setActive(false);
     refreshPreScenePage();
     GameController::instance().MVPPid = 0;
     generateMapInfo();
@@ -122,6 +126,9 @@ void PreScene::OnUIMessage(UIMEssageType type, const std::string& name) {
     if (PlayerCell* me = mySelfPlayerCell()) me->car.isStart = true;
     for (const auto& ref : game.getAllCell())
         if (PlayerCell* cell = ref.get(); cell && !cell->car.isMySelf) cell->car.isStart = true;
+    // Practice: nobody can push the player's car off. A run of matches says so as it ends one.
+    if (game.enemyCout == 0 && engine::Engine::current().isDrawing())
+        engine::log::error("enemyCout is 0: without computer cars this match cannot end (close the window to stop)");
 }
 
 void PreScene::Refresh(const std::any& obj) {

@@ -235,6 +235,27 @@ TEST_F(MatchRunTest, TextsFromAReplayCannotForgeLogLinesOrReachTheTerminal) {
     EXPECT_EQ(refused.log, codes + ":2: unknown event \"\\x1b[2J\\x1b]0;owned\\x07\"\n");
 }
 
+// Without computer cars a match cannot end (practice): a run of them ends each at the stall limit
+// with one line, and goes on; in a window the match says so as it begins.
+TEST_F(MatchRunTest, MatchesWithoutComputerCarsEndAtTheStallLimitWithOneLineEach) {
+    const RunBumper::Result run = bumper("--headless --matches 2 --seed 1 --set enemyCout=0");
+    EXPECT_EQ(run.code, 0) << run.log;
+    EXPECT_EQ(run.lines().size(), 1u) << "the totals alone: " << run.out;
+    const std::string line = " has no computer cars and cannot end: it ends after 900 s of game time\n";
+    EXPECT_NE(run.log.find("[info] match 1" + line + "[info] match 2" + line), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("neither begun nor ended"), std::string::npos) << run.log;
+
+    // Recorded, the window steps 1/60 s a frame: the match begins by frame 200 however fast it draws.
+    const RunBumper::Result window =
+        bumper("--matches 1 --frames 400 --seed 1 --size 160x90 --no-vsync --set enemyCout=0 --record " +
+               bumper.file("practice.jsonl"));
+    EXPECT_EQ(window.code, 0) << window.log;
+    EXPECT_NE(window.log.find(
+                  "[error] enemyCout is 0: without computer cars this match cannot end (close the window to stop)\n"),
+              std::string::npos)
+        << window.log;
+}
+
 TEST_F(MatchRunTest, FramesEndARunOfMatchesWhenTheyComeFirst) {
     const RunBumper::Result run = bumper("--headless --matches 50 --frames 300 --seed 3 --report-memory");
     ASSERT_EQ(run.code, 0) << run.log;
