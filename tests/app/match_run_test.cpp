@@ -256,6 +256,26 @@ TEST_F(MatchRunTest, MatchesWithoutComputerCarsEndAtTheStallLimitWithOneLineEach
         << window.log;
 }
 
+// The header keeps the choices the run used: a skin stored as a text, a vibration of 2 and a
+// level past the tiers are recorded as the defaults the game took, not as what the file held.
+TEST_F(MatchRunTest, ARecordingHoldsTheStoredChoicesTheRunUsed) {
+    const std::filesystem::path dir = bumper.file("data");
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(BUMPER_TEST_DATA_DIR) + "/settings/choices-out-of-use.json",
+                               dir / "settings.json");
+    const std::string file = bumper.file("choices.jsonl");
+    const RunBumper::Result run =
+        bumper("--headless --matches 1 --frames 5 --data-dir " + dir.string() + " --record " + file);
+    ASSERT_EQ(run.code, 0) << run.log;
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    const nlohmann::json settings = nlohmann::json::parse(first)["settings"];
+    EXPECT_EQ(settings,
+              nlohmann::json::parse(R"({"IsShake": 1, "PLAYER_LEVEL": 1, "PlayerName": "名字", "PlayerSkin": 1})"))
+        << first;
+}
+
 TEST_F(MatchRunTest, FramesEndARunOfMatchesWhenTheyComeFirst) {
     const RunBumper::Result run = bumper("--headless --matches 50 --frames 300 --seed 3 --report-memory");
     ASSERT_EQ(run.code, 0) << run.log;
