@@ -39,6 +39,7 @@ void PreScene::reflect(engine::Fields& f) {
     f.field("rankingText", rankingText);
     f.field("shakeBtn", shakeBtn);
     f.field("loseSound", loseSound);
+    f.field("practiceNotice", practiceNotice);
 }
 
 void PreScene::onEnable() {
@@ -127,6 +128,7 @@ void PreScene::OnUIMessage(UIMEssageType type, const std::string& name) {
     for (const auto& ref : game.getAllCell())
         if (PlayerCell* cell = ref.get(); cell && !cell->car.isMySelf) cell->car.isStart = true;
     // Practice: nobody can push the player's car off. A run of matches says so as it ends one.
+    if (engine::Node* notice = practiceNotice.get()) notice->setActive(game.enemyCout == 0);
     if (game.enemyCout == 0 && engine::Engine::current().isDrawing())
         engine::log::error("enemyCout is 0: without computer cars this match cannot end (close the window to stop)");
 }

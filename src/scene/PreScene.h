@@ -45,7 +45,8 @@ public:
     engine::WeakRef<engine::Image> rankingImg;
     engine::WeakRef<engine::Text> rankingText;
     engine::WeakRef<engine::Button> shakeBtn;
-    engine::WeakRef<SoundEffect> loseSound;  // played when the player's car falls and the match is lost
+    engine::WeakRef<SoundEffect> loseSound;        // played when the player's car falls and the match is lost
+    engine::WeakRef<engine::Node> practiceNotice;  // shown in play when there are no computer cars
     glm::vec2 startPosition{0.0f, 0.0f};
     bool swipeFlag = false;
     engine::WeakRef<engine::Node> mySelfCell;

@@ -84,6 +84,7 @@ TEST_F(MatchStart, TheMatchStartsWhenTheCountdownPageIsGone) {
     GameController& game = GameController::instance();
     EXPECT_TRUE(game.AIStartMove);
     EXPECT_TRUE(pre().PlayingPage->node().activeSelf());
+    EXPECT_FALSE(pre().practiceNotice->activeSelf()) << "computer cars can end the match";
     EXPECT_EQ(pagesNamed("PrePlayPage"), 0);
     for (PlayerCell* c : cars()) EXPECT_TRUE(c->car.isStart) << c->car.pid;
 }
@@ -200,6 +201,7 @@ TEST_P(FairStart, WithNoInputThePlayersCarIsStillOnTheIslandThreeSecondsIn) {
     const glm::vec3 start = me()->node().position();
     pressStart();
     runUntilPlaying();
+    EXPECT_TRUE(pre().practiceNotice->activeSelf()) << "a match that cannot end says so";
     runSeconds(3.0f);
     EXPECT_TRUE(me()->car.isAlive);
     EXPECT_GT(me()->node().position().y, game.fallDefine);
