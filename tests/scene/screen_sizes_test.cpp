@@ -83,6 +83,8 @@ protected:
         startStillMatch();
         canvas().findChild("PlayingPage")->findChild("shrinkNotice")->setActive(true);
         check("the match");
+        // As in a match that was not stilled, whose end takes the steering hint away.
+        GameController::instance().AIStartMove = true;
         for (PlayerCell* c : cars())
             if (!c->car.isMySelf) c->node().setPosition(c->node().position() - glm::vec3(0.0f, 3.0f, 0.0f));
         runSeconds(2.0f);
@@ -165,6 +167,32 @@ TEST_F(ScreenSizes, EveryButtonCanBeHitAndEveryTextReadAndBothAreOnTheScreen) {
                     EXPECT_TRUE(inside(l.rect, w.size)) << where(n, w) << " leaves the screen";
                 }
             }
+    });
+}
+
+bool below(const engine::Node& node, const engine::Node& other) {
+    for (const engine::Node* n = node.parent(); n; n = n->parent())
+        if (n == &other) return true;
+    return false;
+}
+
+// A longer word (a rank's name in English) must not run under the buttons beside it.
+TEST_F(ScreenSizes, NoTextOrButtonLiesOverAButton) {
+    throughEveryScreen([&](const char* screen) {
+        SCOPED_TRACE(screen);
+        for (const Window& w : kWindows) {
+            const std::vector<engine::LaidOutNode> nodes = layout(w.size);
+            for (const engine::LaidOutNode& button : nodes) {
+                if (!button.node->getComponent<engine::Button>()) continue;
+                for (const engine::LaidOutNode& other : nodes) {
+                    const engine::Node& n = *other.node;
+                    if (&n == button.node || below(n, *button.node) || below(*button.node, n)) continue;
+                    const auto* text = n.getComponent<engine::Text>();
+                    if (!(text && !text->text.empty()) && !n.getComponent<engine::Button>()) continue;
+                    EXPECT_FALSE(overlap(other.rect, button.rect)) << where(n, w) << " over " << button.node->name();
+                }
+            }
+        }
     });
 }
 
