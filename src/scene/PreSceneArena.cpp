@@ -54,8 +54,11 @@ void PreScene::runArenaClock(float dt) {
     float s = (game.gameLimitTime - game.timeStartToScaleMap) / -100.0f + 1.0f;
     if (s < game.mapMinScaleValue) s = game.mapMinScaleValue;
     const float scaled = s * game.mapScale;
-    if (map) map->setLocalScale({scaled, scaled, scaled});
-    if (mapCollider) mapCollider->setLocalScale({scaled, kColliderHeightScale, scaled});
+    // Once the island is as small as it gets, its scale is left alone: a new scale, even the
+    // same one, has the physics look the island over again.
+    const glm::vec3 mapScale{scaled, scaled, scaled}, colliderScale{scaled, kColliderHeightScale, scaled};
+    if (map && map->localScale() != mapScale) map->setLocalScale(mapScale);
+    if (mapCollider && mapCollider->localScale() != colliderScale) mapCollider->setLocalScale(colliderScale);
     if (scaled < game.startDestroyScale && !game.startDestroy) {
         game.startDestroy = true;
         timeStart = 0.0f;
