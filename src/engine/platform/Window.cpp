@@ -43,9 +43,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
         log::error(std::string("window: no video driver: ") + SDL_GetError());
         return nullptr;
     }
+    // The GL of render/Gl.h: desktop GL 3.3 core, or GL ES 3.0 (WebGL2) in the browser.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -63,7 +69,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        log::error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        log::error(std::string("window: no OpenGL 3.3 core (or ES 3.0) context: ") + SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

@@ -16,9 +16,9 @@ struct WindowConfig {
     bool resizable = true;
 };
 
-// The game's window with its OpenGL 3.3 core context (GL functions come through libepoxy, which
-// works both under X11 and with SDL's offscreen EGL driver). High-DPI aware: sizes and pointer
-// positions are in drawable pixels.
+// The game's window with its OpenGL 3.3 core context, ES 3.0 in the browser (render/Gl.h). On the
+// desktop GL functions come through libepoxy, which works both under X11 and with SDL's offscreen
+// EGL driver. High-DPI aware: sizes and pointer positions are in drawable pixels.
 class Window {
 public:
     // Null, after one error line, when no window or context can be had.

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include <epoxy/gl.h>
-
 #include "engine/core/Log.h"
+#include "engine/render/Gl.h"
 
 namespace engine::shaders {
 
@@ -12,7 +11,8 @@ namespace {
 
 GLuint compile(GLenum type, const char* source, const char* label) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const parts[] = {gl::kGlslPrelude, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

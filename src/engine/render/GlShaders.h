@@ -1,12 +1,12 @@
 #pragma once
 
-// The renderer's shaders, GLSL 3.30 core.
+// The renderer's shaders, in the GLSL that desktop GL 3.3 and GL ES 3.0 share (see Gl.h).
 namespace engine::shaders {
 
 // Compiles and links a program; 0, after one error line naming `label`, when the driver refuses it.
 unsigned build(const char* vertexSource, const char* fragmentSource, const char* label);
 
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -64,21 +64,21 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
+inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in mat4 aModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
 )";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
+inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
 // Sprites: particles, trails, rings, widgets in the world and on the canvas, drawn in runs of
 // one kind, each compiled after "#define KIND n": 0 a plain colour, 1 a tinted picture, 2 a
 // soft round spot cut out of the quad (its uv running 0 to 1).
-inline constexpr const char* kSpriteVertex = R"(#version 330 core
+inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;

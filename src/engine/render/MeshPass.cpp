@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -17,6 +16,7 @@
 #include "engine/geometry/MeshData.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -88,7 +88,8 @@ bool MeshPass::makeShadowMap(ShadowMap& map) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -101,8 +102,8 @@ unsigned MeshPass::buildMeshProgram(bool textured, bool shadows) {
     Program& program = meshPrograms_[textured ? 1 : 0][shadows ? 1 : 0];
     if (program.tried) return program.id;
     program.tried = true;
-    const std::string fragment = std::string("#version 330 core\n#define TEXTURED ") + (textured ? "1" : "0") +
-                                 "\n#define SHADOWS " + (shadows ? "1" : "0") + "\n" + shaders::kMeshFragmentBody;
+    const std::string fragment = std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n#define SHADOWS " +
+                                 (shadows ? "1" : "0") + "\n" + shaders::kMeshFragmentBody;
     program.id = shaders::build(shaders::kMeshVertex, fragment.c_str(), "mesh");
     if (program.id) {
         glUseProgram(program.id);

@@ -1,7 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
@@ -9,6 +7,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/EffectPass.h"
 #include "engine/render/FrameCapture.h"
+#include "engine/render/Gl.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshPass.h"
 #include "engine/render/PngFile.h"
@@ -19,11 +18,6 @@
 #include "engine/widgets/Canvas.h"
 
 namespace engine {
-
-namespace {
-// A frame that has not been drawn in a second will not be; the next one goes ahead.
-constexpr GLuint64 kLongestWaitNs = 1000000000;
-}  // namespace
 
 struct Renderer::Impl {
     TextureCache textures;
@@ -44,7 +38,7 @@ struct Renderer::Impl {
     // and the picture would lag the input by as many frames.
     void waitForLastFrame() {
         if (!lastFrame) return;
-        glClientWaitSync(lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kLongestWaitNs);
+        glClientWaitSync(lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, gl::kLongestSyncWaitNs);
         glDeleteSync(lastFrame);
         lastFrame = nullptr;
     }

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/DrawContext.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GlShaders.h"
 
 namespace engine {
@@ -45,8 +45,8 @@ unsigned SpriteBatch::build(Fill fill) {
     Program& program = programs_[static_cast<int>(fill)];
     if (program.tried) return program.id;
     program.tried = true;
-    const std::string fragment = "#version 330 core\n#define KIND " + std::to_string(static_cast<int>(fill)) + "\n" +
-                                 shaders::kSpriteFragmentBody;
+    const std::string fragment =
+        std::string("#define KIND ") + std::to_string(static_cast<int>(fill)) + "\n" + shaders::kSpriteFragmentBody;
     program.id = shaders::build(shaders::kSpriteVertex, fragment.c_str(), "sprite");
     if (program.id) {
         glUseProgram(program.id);

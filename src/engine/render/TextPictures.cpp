@@ -1,8 +1,7 @@
 #include "engine/render/TextPictures.h"
 
-#include <epoxy/gl.h>
-
 #include "engine/core/Engine.h"
+#include "engine/render/Gl.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {

@@ -1,10 +1,9 @@
 #include "engine/render/TextureCache.h"
 
-#include <epoxy/gl.h>
-
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Gl.h"
 #include "engine/render/PngFile.h"
 
 namespace engine {
