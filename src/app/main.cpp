@@ -181,7 +181,8 @@ int play(Options& options) {
         const bool verbose = options.verbosity == Verbosity::Verbose;
         if (!options.run.active()) {
             if (verbose) traceFlow(run, engine);
-            return afterFinalSave(engine, engine::runWindowed(engine, run));
+            run.finish = [&engine](int code) { return afterFinalSave(engine, code); };
+            return engine::runWindowed(engine, run);
         }
         // A replay opens the screen it was recorded on, where its touches land on the same buttons.
         if (const auto size = matchRun.recordedScreen()) {
@@ -191,9 +192,11 @@ int play(Options& options) {
         run.fixedFrameTime = run.fixedFrameTime || matchRun.fixedFrameTime();
         matchRun.hookInto(run, engine);
         if (verbose) traceFlow(run, engine);
-        const int code = engine::runWindowed(engine, run);
-        const int runCode = matchRun.finish(engine);
-        return afterFinalSave(engine, code != 0 ? code : runCode);
+        run.finish = [&](int code) {
+            const int runCode = matchRun.finish(engine);
+            return afterFinalSave(engine, code != 0 ? code : runCode);
+        };
+        return engine::runWindowed(engine, run);
     }
 
     // No frame pacing headless: a run of matches goes as fast as it can, until it is over.

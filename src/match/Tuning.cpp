@@ -1,9 +1,12 @@
 #include "match/Tuning.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -52,9 +55,20 @@ std::string number(double value) {
 
 // The whole text is the number: no spaces, no "+", nothing after it.
 bool parseWhole(std::string_view text, double& out) {
+#ifdef __EMSCRIPTEN__
+    // The browser build's libc++ has no from_chars for floating-point numbers.
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '.'))
+        return false;
+    const std::string whole(text);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(whole.c_str(), &end);
+    return errno == 0 && end == whole.c_str() + whole.size();
+#else
     const char* last = text.data() + text.size();
     const std::from_chars_result read = std::from_chars(text.data(), last, out);
     return read.ec == std::errc() && read.ptr == last;
+#endif
 }
 
 }  // namespace

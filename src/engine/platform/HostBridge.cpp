@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -23,6 +27,14 @@ SDL_GameController* connectedController() {
 // no device.
 void rumble(std::int32_t milliseconds) {
     if (milliseconds <= 0 || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+#ifdef __EMSCRIPTEN__
+    // A phone's browser shakes the phone itself.
+    EM_ASM(
+        {
+            if (navigator.vibrate) navigator.vibrate($0);
+        },
+        milliseconds);
+#endif
     if (SDL_GameController* pad = connectedController())
         SDL_GameControllerRumble(pad, kRumbleStrength, kRumbleStrength, static_cast<Uint32>(milliseconds));
 }

@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/SteeringInput.h"
@@ -116,10 +120,24 @@ private:
                           static_cast<int>(r.size.x / scale.x), static_cast<int>(r.size.y / scale.y)};
             SDL_SetTextInputRect(&rect);
             if (!textInput_) SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+            // The page puts its text box there, which brings up a phone's keyboard and takes
+            // input methods; SDL's page events do neither.
+            EM_ASM(
+                {
+                    if (Module.bumperTextBox) Module.bumperTextBox(true, $0, $1, $2, $3);
+                },
+                rect.x, rect.y, rect.w, rect.h);
+#endif
             // Letters typed into the field do not steer.
             steering_.releaseAll();
         } else if (textInput_) {
             SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+            EM_ASM({
+                if (Module.bumperTextBox) Module.bumperTextBox(false, 0, 0, 0, 0);
+            });
+#endif
         }
         textInput_ = want;
     }
@@ -132,8 +150,15 @@ private:
             case SDL_APP_DIDENTERFOREGROUND: setPaused(focused_, false); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
+#ifdef __EMSCRIPTEN__
+                    // A page that is in sight plays on without the focus; a hidden one is away.
+                    case SDL_WINDOWEVENT_FOCUS_LOST: steering_.releaseAll(); break;
+                    case SDL_WINDOWEVENT_HIDDEN: setPaused(focused_, true); break;
+                    case SDL_WINDOWEVENT_SHOWN: setPaused(focused_, false); break;
+#else
                     case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(false, background_); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(true, background_); break;
+#endif
                     case SDL_WINDOWEVENT_MINIMIZED: setPaused(focused_, true); break;
                     case SDL_WINDOWEVENT_RESTORED: setPaused(focused_, false); break;
                     default: break;
@@ -184,7 +209,10 @@ private:
             return;
         }
         if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK) {
+#ifndef __EMSCRIPTEN__
+            // A page cannot close itself; its game would only stand still.
             quit_ = true;
+#endif
             return;
         }
         if (k.keysym.sym == SDLK_BACKSPACE) feed_.backspace();

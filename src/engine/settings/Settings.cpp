@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/private/JsonText.h"
@@ -206,6 +210,15 @@ std::optional<std::filesystem::path> writeTemp(const std::filesystem::path& file
 
 // The rename is only durable once the folder that holds the name is on the disk too.
 bool syncFolder(const std::filesystem::path& folder, int& error) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the files live in memory until the page copies them to its storage.
+    (void)folder;
+    (void)error;
+    EM_ASM({
+        if (Module.bumperSaved) Module.bumperSaved();
+    });
+    return true;
+#endif
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
