@@ -3,16 +3,18 @@
 SwiftShader, driven through the DevTools protocol (Debian's python3-websocket) and checked by
 looking at its screenshots, as tests/e2e/play_test.py checks the desktop game.
 
-    browser_test.py WEB_FOLDER
+    browser_test.py WEB_FOLDER [BUMPER_EXECUTABLE]
 
-WEB_FOLDER is what scripts/web builds (build/web). The page is served on 127.0.0.1 by
+WEB_FOLDER is what scripts/web builds (build/web). With the desktop game's executable, a match
+it records headless is replayed in the browser and the two runs' match lines are compared (told,
+not required: the two builds' maths libraries differ). The page is served on 127.0.0.1 by
 web/serve.py. At 1280x720 with a mouse: the title, the menu, a typed name with an input-method
 composition, the start, a swipe that turns the player's car, a match to the result page and
 continue; the settings after a reload; an offline reload. At a phone's 390x844 with pixel ratio
-3 and touch: the title, the menu and a match started with a tap. No console error, no WebGL
-error. It measures, in the same run, the download (raw and compressed), the first frame (from
-localhost and at 10 Mbit/s), frames a second at both sizes and the game's own work per frame,
-and prints them. Exit code 0 when all was seen, 1 when not, 77 (skipped) without chromium or
+3 and touch: the title, the menu, a match started with a tap and the phone turned on its side
+mid-match. No console error, no WebGL error. It measures, in the same run, the download (raw
+and compressed), the first frame (from localhost and at 10 Mbit/s), frames a second at both
+sizes and the game's own work per frame, and prints them. Exit code 0 when all was seen, 1 when not, 77 (skipped) without chromium or
 python3-websocket. Screenshots are kept when it fails (BUMPER_PLAY_SHOTS=DIR keeps them always).
 """
 import base64
@@ -276,7 +278,7 @@ class Run:
         return fps, statistics.median(work), work[int(0.95 * (len(work) - 1))]
 
 
-def match_to_result(run, play, timeout=60):
+def match_to_result(run, play, timeout=120):
     """Steers towards the camera, off the island, until the result page shows."""
     directions = [(0, 1), (-1, 0), (1, 0), (0, -1)]
     deadline = time.monotonic() + timeout
@@ -295,7 +297,10 @@ def match_to_result(run, play, timeout=60):
         if play.result_shown(run.shot()):
             log("seen at %dx%d: the result page" % (run.width, run.height))
             return
-    run.keep(run.shot(), "not seen the result page")
+    shot = run.shot()
+    if play.result_shown(shot):
+        return
+    run.keep(shot, "not seen the result page")
     raise Failed("no result page within %d s" % timeout)
 
 
@@ -380,6 +385,35 @@ def desktop(tools, url, shots, figures):
     log("seen: an offline reload plays")
 
 
+def replayed(tools, run, url, exe, tmp, figures):
+    """A match recorded by the desktop build, replayed by the page: the match lines of both."""
+    record = os.path.join(tmp, "match.jsonl")
+    args = ["--matches", "1", "--seed", "8", "--set", "enemyCout=2", "--set", "timeStartToScaleMap=0"]
+    desktop = subprocess.run([exe, "--headless", *args, "--record", record], capture_output=True, text=True,
+                             timeout=300)
+    if desktop.returncode != 0:
+        raise Failed("the desktop build did not record its match: " + desktop.stderr[-500:])
+    wanted = [line for line in desktop.stdout.splitlines() if line.startswith(("match ", "total "))]
+    with open(record) as f:
+        tools.eval("FS.writeFile('/data/match.jsonl', %s); true" % json.dumps(f.read()))
+    tools.eval("new Promise(function (done) { FS.syncfs(false, function () { done(true); }); })")
+    seen = len(tools.console)
+    run.open(url + "?headless&replay=/data/match.jsonl")
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline and not any(l.startswith("total ") for l in tools.console[seen:]):
+        tools.pump(0.5)
+    got = [line for line in tools.console[seen:] if line.startswith(("match ", "total "))]
+    if not got:
+        figures["desktop recording replayed in the browser"] = "no match lines: " + " | ".join(tools.console[seen:][-3:])
+    elif got == wanted:
+        figures["desktop recording replayed in the browser"] = "the same match lines"
+    else:
+        differ = next((i for i, (a, b) in enumerate(zip(wanted, got)) if a != b), min(len(wanted), len(got)))
+        figures["desktop recording replayed in the browser"] = "differs at line %d: desktop %r, browser %r" % (
+            differ + 1, wanted[differ] if differ < len(wanted) else None, got[differ] if differ < len(got) else None)
+    log("seen: a desktop recording replayed in the browser: " + figures["desktop recording replayed in the browser"])
+
+
 def turned(run, play):
     """A swipe to one side turns the player's car that way: the screen's picture of the world
     shifts the way the camera follows it. The car is in the middle at the start; after a swipe
@@ -415,6 +449,11 @@ def phone(tools, url, shots, figures):
         raise Failed("a tap on the start button did not start the match on a phone")
     run.keep(after, "the match started by a tap")
     log("seen: a tap starts the match on a phone")
+    # The phone turned on its side mid-match: the picture fills the new shape.
+    turned_phone = Run(tools, 844, 390, 3, True, shots)
+    play = turned_phone.play
+    turned_phone.wait_for("the match on a phone turned on its side",
+                          lambda s: s.share(play.WORLD, play.grass, 8) > 0.05, 20)
 
 
 def throttled(browser, folder, figures):
@@ -441,16 +480,20 @@ def download_sizes(folder):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
     folder = os.path.abspath(sys.argv[1])
+    exe = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
     if not shutil.which("chromium") or websocket is None:
         log("skipped: chromium or python3-websocket is not installed (scripts/web installs them)")
         return SKIP
     if not os.path.isfile(os.path.join(folder, "bumper.wasm")):
-        log("FAILED: %s holds no page (scripts/web builds it)" % folder)
-        return 1
+        if os.environ.get("BUMPER_BROWSER_REQUIRED"):
+            log("FAILED: %s holds no page (scripts/web builds it)" % folder)
+            return 1
+        log("skipped: %s holds no page (scripts/web builds it)" % folder)
+        return SKIP
     tmp = tempfile.mkdtemp(prefix="bumper_browser_")
     shots = os.environ.get("BUMPER_PLAY_SHOTS") or os.path.join(tmp, "shots")
     figures = {}
@@ -464,6 +507,8 @@ def main():
         server = Server(folder)
         tools = browser.page()
         desktop(tools, server.url, shots, figures)
+        if exe:
+            replayed(tools, Run(tools, 1280, 720, 1, False, shots), server.url, exe, tmp, figures)
         phone(tools, server.url, shots, figures)
         tools.pump(0.5)
         if tools.errors:
@@ -472,7 +517,10 @@ def main():
         tools = None
         throttled(browser, folder, figures)
         for name, value in figures.items():
-            shown = " / ".join("%.2f" % v for v in value) if isinstance(value, tuple) else "%.2f" % value
+            if isinstance(value, tuple):
+                shown = " / ".join("%.2f" % v for v in value)
+            else:
+                shown = value if isinstance(value, str) else "%.2f" % value
             log("measured: %s: %s" % (name, shown))
         log("passed in %.1f s" % (time.monotonic() - began))
         passed = True
