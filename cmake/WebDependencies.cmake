@@ -41,3 +41,7 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${BUMPE
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 set(BUMPER_JNI OFF)
+
+# CMake knows no whole-archive link for Emscripten; its linker is wasm-ld, which takes GNU's flags.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

@@ -7,14 +7,32 @@
   var textbox = document.getElementById("textbox");
 
   // ?scene=TestScene&seed=7 is the command line --scene TestScene --seed 7; a name alone is a flag.
+  // Only options that choose what is played: a link must not name the files the game writes.
+  var fromAddress = ["scene", "seed", "lang", "set", "replay", "headless", "matches", "frames"];
   function addressArguments() {
     var args = [];
     new URLSearchParams(location.search).forEach(function (value, key) {
+      if (fromAddress.indexOf(key) < 0) {
+        console.warn("the address's option " + JSON.stringify(key) + " is not one a page takes: left out");
+        return;
+      }
       args.push("--" + key);
       if (value !== "") args.push(value);
     });
     return args;
   }
+
+  // Fullscreen on request: a corner button where the browser allows it (not on an iPhone).
+  var full = document.getElementById("fullscreen");
+  function showFullscreenButton() {
+    full.style.display = document.fullscreenEnabled && !document.fullscreenElement ? "block" : "none";
+  }
+  full.addEventListener("click", function () {
+    document.documentElement.requestFullscreen().catch(function (err) {
+      console.warn("fullscreen refused: " + err);
+    });
+  });
+  document.addEventListener("fullscreenchange", showFullscreenButton);
 
   Module.canvas = canvas;
   Module.arguments = ["--data-dir", "/data", "--size", Math.max(16, innerWidth) + "x" + Math.max(16, innerHeight)]
@@ -68,6 +86,7 @@
   Module.postRun.push(function () {
     document.getElementById("loading").style.display = "none";
     message.textContent = "";
+    showFullscreenButton();
     requestAnimationFrame(function () { Module.bumper.firstFrame = performance.now(); });
   });
 
@@ -95,22 +114,41 @@
       call("bumper_use_font", "/fonts/full.ttc");
     }).catch(function (err) { console.warn("the full font cannot be loaded: " + err); });
   }
-  Module.bumperTextBox = function (on, x, y, w, h) {
-    if (!on) {
-      textbox.style.display = "none";
-      textbox.blur();
-      canvas.focus();
-      return;
-    }
-    loadFullFont();
+  function placeBox(x, y, w, h) {
     var r = canvas.getBoundingClientRect();
     textbox.style.left = (r.left + x) + "px";
     textbox.style.top = (r.top + y) + "px";
     textbox.style.width = Math.max(w, 1) + "px";
     textbox.style.height = Math.max(h, 1) + "px";
     textbox.style.display = "block";
+  }
+  // Where a tap would focus a field, while none is being typed into: the box waits there, so the
+  // tap lands on it and a phone (iOS above all) opens its keyboard.
+  var waiting = null;
+  Module.bumperPlaceTextBox = function (x, y, w, h) {
+    waiting = w > 0 ? [x, y, w, h] : null;
+    if (document.activeElement === textbox) return;
+    if (waiting) placeBox(x, y, w, h);
+    else textbox.style.display = "none";
+  };
+  var typing = false;
+  textbox.addEventListener("focus", function () {
+    // The player tapped the waiting box: the game's field takes the focus, as from a click.
+    if (!typing) call("bumper_tap_field");
+  });
+  Module.bumperTextBox = function (on, x, y, w, h) {
+    typing = on;
+    if (!on) {
+      textbox.blur();
+      canvas.focus();
+      if (waiting) placeBox.apply(null, waiting);
+      else textbox.style.display = "none";
+      return;
+    }
+    loadFullFont();
+    placeBox(x, y, w, h);
     textbox.value = " ";  // something for a phone keyboard's backspace to delete
-    textbox.focus();
+    if (document.activeElement !== textbox) textbox.focus();
   };
   var composing = false;
   textbox.addEventListener("compositionstart", function () { composing = true; });

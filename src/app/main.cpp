@@ -78,7 +78,9 @@ void traceFlow(engine::FrameHooks& hooks, const engine::Engine& engine) {
     };
 }
 
-int play(Options& options);
+// noexcept: main calls it plainly, so that nothing between main and the browser's frame loop
+// unwinds the stack under play's objects, which the loop goes on using after runWindowed returns.
+int play(Options& options) noexcept;
 
 // Each match in a worker process of its own: nothing of one match's run reaches another's.
 int playJobs(Options& options) {
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
 
 namespace {
 
-int play(Options& options) {
+int play(Options& options) noexcept {
     engine::EngineConfig config;
     if (options.seed) config.seed = *options.seed;
     // The run's one engine, and with it the platform and its services, for the whole process; the

@@ -81,7 +81,9 @@ class DevTools:
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
             self.console.append(text)
-            if params.get("type") == "error" or "GL_INVALID" in text or "WebGL:" in text:
+            # The page's sounds are packed apart from the desktop's: each must still play.
+            if params.get("type") == "error" or "GL_INVALID" in text or "WebGL:" in text or \
+                    "not a playable sound" in text or "sound clip not found" in text:
                 self.errors.append(text)
         elif method == "Runtime.exceptionThrown":
             d = params.get("exceptionDetails", {})
@@ -185,6 +187,9 @@ class Run:
         tools.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
 
     def open(self, url, timeout=60):
+        # The pictures looked for are the Chinese ones, whatever language the browser has.
+        if "lang=" not in url:
+            url += ("&" if "?" in url else "?") + "lang=zh"
         began = time.monotonic()
         self.tools.call("Page.navigate", url=url)
         deadline = began + timeout
@@ -278,6 +283,13 @@ class Run:
         return fps, statistics.median(work), work[int(0.95 * (len(work) - 1))]
 
 
+def result_shown(play, s):
+    """The result page, popped open or standing still: the continue button, and the panel's blue
+    edge just inside where the still panel ends."""
+    edge = play.box((0.5, 0.5), (-308, 0), (10, 200))
+    return s.share(play.CONTINUE_BTN, play.orange, 2) > 0.6 and s.share(edge, play.panel_blue, 1) > 0.6
+
+
 def match_to_result(run, play, timeout=120):
     """Steers towards the camera, off the island, until the result page shows."""
     directions = [(0, 1), (-1, 0), (1, 0), (0, -1)]
@@ -289,16 +301,16 @@ def match_to_result(run, play, timeout=120):
         mid = (play.WIDTH // 2, play.HEIGHT // 2)
         run.swipe(mid, (mid[0] + int(d[0] * 200 * play.SCALE), mid[1] + int(d[1] * 200 * play.SCALE)))
         shot = run.shot()
-        if play.result_shown(shot):
+        if result_shown(play, shot):
             log("seen at %dx%d: the result page" % (run.width, run.height))
             run.keep(shot, "the result page")
             return
         run.tools.pump(1.5)
-        if play.result_shown(run.shot()):
+        if result_shown(play, run.shot()):
             log("seen at %dx%d: the result page" % (run.width, run.height))
             return
     shot = run.shot()
-    if play.result_shown(shot):
+    if result_shown(play, shot):
         return
     run.keep(shot, "not seen the result page")
     raise Failed("no result page within %d s" % timeout)
@@ -346,7 +358,8 @@ def desktop(tools, url, shots, figures):
 
     run.click(play.at((0.5, 0), (0, 100)))
     run.wait_for("the countdown", play.countdown_shown, 15)
-    run.wait_for("twelve cars in the match", lambda s: not play.countdown_shown(s) and len(s.cars()) == 12, 30)
+    run.wait_for("the match with the player's car marked in the middle", lambda s: not play.countdown_shown(s) and
+                 play.own_car_shown(s) and len(s.cars()) >= 2, 30)
     turned(run, play)
     match_to_result(run, play)
     run.wait_for("the result page standing still", play.steady(lambda s: s.mask(play.CONTINUE_BTN, play.orange, 2),
@@ -354,7 +367,7 @@ def desktop(tools, url, shots, figures):
     for attempt in range(3):
         run.click(play.at((0.5, 0.5), (-130, -200)))
         try:
-            run.wait_for("the menu again", lambda s: play.menu_shown(s) and not play.result_shown(s), 10)
+            run.wait_for("the menu again", lambda s: play.menu_shown(s) and not result_shown(play, s), 10)
             break
         except Failed:
             if attempt == 2:

@@ -57,11 +57,40 @@ public:
         while (SDL_PollEvent(&e)) handle(e);
         // A focused field that went away (its page was closed) ends the text input.
         if (textInput_ && !ui_.focused()) updateTextInput();
+#ifdef __EMSCRIPTEN__
+        placeTextBox();
+#endif
         feed_.screen(glm::vec2(window_.drawableSize()));
         feed_.steer(steering_.direction());
     }
 
 private:
+    // Drawable pixels (y up) to window coordinates (y down): CSS pixels in a browser.
+    SDL_Rect toWindow(const Rect& r) const {
+        const glm::vec2 scale = window_.pixelScale();
+        const float h = static_cast<float>(window_.drawableSize().y);
+        return {static_cast<int>(r.min.x / scale.x), static_cast<int>((h - r.max().y) / scale.y),
+                static_cast<int>(r.size.x / scale.x), static_cast<int>(r.size.y / scale.y)};
+    }
+
+#ifdef __EMSCRIPTEN__
+    // The page's text box waits over the field a tap would focus, so that the tap lands on the box
+    // itself: a phone opens its keyboard only then. Looked for a few times a second.
+    void placeTextBox() {
+        if (textInput_ || pumps_ % 8 != 0) return;
+        const UiInput::FieldOnScreen found = ui_.fieldOnScreen();
+        const SDL_Rect rect = found.field ? toWindow(found.rect) : SDL_Rect{0, 0, 0, 0};
+        if (rect.x == placed_.x && rect.y == placed_.y && rect.w == placed_.w && rect.h == placed_.h) return;
+        placed_ = rect;
+        EM_ASM(
+            {
+                if (Module.bumperPlaceTextBox) Module.bumperPlaceTextBox($0, $1, $2, $3);
+            },
+            rect.x, rect.y, rect.w, rect.h);
+    }
+    SDL_Rect placed_{0, 0, 0, 0};
+#endif
+
     // Window coordinates (y down) to drawable pixels (y up).
     glm::vec2 toScreen(float x, float y) const {
         const glm::vec2 scale = window_.pixelScale();
@@ -113,11 +142,7 @@ private:
     void updateTextInput() {
         const bool want = ui_.focused() != nullptr;
         if (want) {
-            const Rect r = ui_.focusedRect();
-            const glm::vec2 scale = window_.pixelScale();
-            const float h = static_cast<float>(window_.drawableSize().y);
-            SDL_Rect rect{static_cast<int>(r.min.x / scale.x), static_cast<int>((h - r.max().y) / scale.y),
-                          static_cast<int>(r.size.x / scale.x), static_cast<int>(r.size.y / scale.y)};
+            SDL_Rect rect = toWindow(ui_.focusedRect());
             SDL_SetTextInputRect(&rect);
             if (!textInput_) SDL_StartTextInput();
 #ifdef __EMSCRIPTEN__

@@ -10,6 +10,7 @@
 #include "engine/input/InputRecording.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/settings/Settings.h"
+#include "engine/widgets/UiInput.h"
 
 extern "C" {
 
@@ -27,6 +28,15 @@ EMSCRIPTEN_KEEPALIVE void bumper_text(const char* text) { engine::Engine::curren
 EMSCRIPTEN_KEEPALIVE void bumper_compose(const char* text) { engine::Engine::current().input().textEditing(text); }
 EMSCRIPTEN_KEEPALIVE void bumper_backspace() { engine::Engine::current().input().backspace(); }
 EMSCRIPTEN_KEEPALIVE void bumper_confirm() { engine::Engine::current().input().confirm(); }
+
+// The waiting text box was tapped: the tap goes to the field under it, as a click would.
+EMSCRIPTEN_KEEPALIVE void bumper_tap_field() {
+    engine::Engine& engine = engine::Engine::current();
+    const engine::UiInput::FieldOnScreen found = engine.ui().fieldOnScreen();
+    if (!found.field) return;
+    engine.input().pointerDown(found.rect.center());
+    engine.input().pointerUp(found.rect.center());
+}
 }
 
 #endif

@@ -75,8 +75,11 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
         return nullptr;
     }
     keepLibrariesLoaded();
-    // Some drivers (Xvfb's) cannot change the swap interval; that only costs tearing.
+#ifndef __EMSCRIPTEN__
+    // Some drivers (Xvfb's) cannot change the swap interval; that only costs tearing. A page is
+    // paced by the browser's frames.
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+#endif
     std::unique_ptr<Window> w(new Window);
     w->window_ = window;
     w->context_ = context;

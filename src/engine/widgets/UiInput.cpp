@@ -128,6 +128,23 @@ Rect UiInput::focusedRect() const {
     return {};
 }
 
+UiInput::FieldOnScreen UiInput::fieldOnScreen() const {
+    const std::vector<Canvas*> canvases = Canvas::all();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+        const std::vector<LaidOutNode> nodes = layout(**c);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            if (!it->node->activeInHierarchy()) continue;
+            InputField* field = it->node->getComponent<InputField>();
+            if (!field || !field->interactable || !field->isLive()) continue;
+            // A page over the field takes the tap instead.
+            Node* target = hit(it->rect.center());
+            if (!target || handlerAbove<InputField>(target) != field) return {};
+            return {field, it->rect};
+        }
+    }
+    return {};
+}
+
 void UiInput::reset() {
     if (Button* b = pressed_.get()) b->setPressed(false);
     pressed_.reset();

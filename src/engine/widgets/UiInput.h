@@ -55,6 +55,13 @@ public:
     void setFocus(InputField* field);
     // Where the focused field is on the screen (for the input method's candidate window).
     Rect focusedRect() const;
+    // The topmost field a tap would focus now, and where it is; null when there is none. A
+    // browser keeps its text box there, for a phone opens its keyboard only for a box tapped.
+    struct FieldOnScreen {
+        InputField* field = nullptr;
+        Rect rect;
+    };
+    FieldOnScreen fieldOnScreen() const;
     // The focus moved: the platform starts or stops text input.
     Signal<InputField*> focusChanged;
 
