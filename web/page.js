@@ -35,9 +35,18 @@
   document.addEventListener("fullscreenchange", showFullscreenButton);
 
   Module.canvas = canvas;
+  // The first WebGL context can take a second to make (a browser starts its GPU process for it):
+  // made now, it is ready by the time the game's code has downloaded and compiled. The game's
+  // window takes it as it is, with the attributes it would have asked for.
+  Module.preinitializedWebGLContext = canvas.getContext("webgl2", {
+    alpha: false, antialias: false, depth: true, stencil: false, premultipliedAlpha: true,
+    preserveDrawingBuffer: false, powerPreference: "default"
+  });
   Module.arguments = ["--data-dir", "/data", "--size", Math.max(16, innerWidth) + "x" + Math.max(16, innerHeight)]
     .concat(addressArguments());
-  Module.bumper = { turns: 0, turnMs: [], firstFrame: null, errors: [] };
+  // For the page's test: when the code was ready, when the game had set itself up, the first frame.
+  Module.bumper = { turns: 0, turnMs: [], codeReady: null, gameReady: null, firstFrame: null, errors: [] };
+  Module.onRuntimeInitialized = function () { Module.bumper.codeReady = performance.now(); };
 
   Module.setStatus = function (text) {
     var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
@@ -84,6 +93,7 @@
   addEventListener("pagehide", saveNow);
 
   Module.postRun.push(function () {
+    Module.bumper.gameReady = performance.now();
     document.getElementById("loading").style.display = "none";
     message.textContent = "";
     showFullscreenButton();

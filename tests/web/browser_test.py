@@ -333,6 +333,8 @@ def desktop(tools, url, shots, figures):
     # A fast island shrink and a quick result page, as the desktop test plays it.
     address = url + "?" + "&".join("set=" + t for t in play.TUNING)
     figures["first frame from localhost (s)"] = run.open(address)
+    steps = run.tools.eval("[Module.bumper.codeReady, Module.bumper.gameReady]")
+    figures["from localhost: code compiled / game set up (s)"] = tuple((t or 0) / 1000.0 for t in steps)
     run.wait_for("the title over the sea", title_shown(play), 30)
     menu = run.wait_for("the menu with a rank and a name", play.menu_shown, 30)
     first_name = menu.mask(play.NAME_FIELD, play.dark_text)
