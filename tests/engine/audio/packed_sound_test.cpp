@@ -39,7 +39,8 @@ TEST(PackedSound, ReadsBackAsTheSoundItWas) {
     const std::vector<std::int16_t> original = engine::synthesizeMusicLoop(22050);
     ASSERT_TRUE(engine::writeWav(folder / "music.wav", original, 22050));
     ASSERT_TRUE(engine::writeWav(folder / "short.wav", {0, 12000, -12000, 500}, 22050));
-    const std::string command = "/usr/bin/python3 " BUMPER_WEB_DIR "/pack_sounds.py '" + folder.string() + "' >/dev/null";
+    const std::string command =
+        "/usr/bin/python3 " BUMPER_WEB_DIR "/pack_sounds.py '" + folder.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_LT(std::filesystem::file_size(folder / "music.wav"), original.size() * 2 / 3);
 
