@@ -129,7 +129,7 @@ Rect UiInput::focusedRect() const {
 }
 
 UiInput::FieldOnScreen UiInput::fieldOnScreen() const {
-    const std::vector<Canvas*> canvases = world_.canvasesInOrder();
+    const std::vector<Canvas*> canvases = canvasesInOrder(world_);
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         const std::vector<LaidOutNode> nodes = layout(**c);
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
