@@ -38,13 +38,32 @@ except ImportError:
     websocket = None
 
 # The menu and the match's layout are the desktop test's own: where buttons are, what colours.
-def layout(width, height):
-    os.environ["BUMPER_PLAY_SIZE"] = "%dx%d" % (width, height)
-    spec = importlib.util.spec_from_file_location("play_%dx%d" % (width, height),
-                                                  os.path.join(ROOT, "tests", "e2e", "play_test.py"))
+def load_play_test():
+    spec = importlib.util.spec_from_file_location("play_test", os.path.join(ROOT, "tests", "e2e", "play_test.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
+
+
+PLAY = load_play_test()
+
+
+class layout:
+    """The desktop test's pictures and places for a page of this size: its functions and colours,
+    and the places of its layout under the names used here."""
+
+    def __init__(self, width, height):
+        L = PLAY.Layout(width, height)
+        self.L, self.WIDTH, self.HEIGHT, self.SCALE = L, L.width, L.height, L.scale
+        self.WORLD, self.NAME_FIELD, self.CONTINUE_BTN, self.TITLE = L.world(), L.name_field(), L.continue_btn(), L.title()
+        self.at, self.box = L.at, L.box
+        self.own_car_shown = PLAY.own_car_marked
+
+    def Shot(self, data):
+        return PLAY.Shot(data, self.L)
+
+    def __getattr__(self, name):
+        return getattr(PLAY, name)
 
 
 class Failed(Exception):
