@@ -52,9 +52,10 @@ GUARD = float(os.environ.get("BUMPER_PLAY_GUARD", "600"))
 # through real tuning settings.
 TUNING = ["maxLandscpe=0", "showTimeGap=0.05", "delayTimeToShowGameOverPage=0.5"]
 # The autopilot's match for the win page: one computer car, fast cars on an island that soon
-# shrinks, a short countdown.
+# shrinks, a short countdown, and a win page that stays long enough to be looked at on a slow
+# machine (the autopilot goes on by itself).
 WIN_TUNING = ["maxLandscpe=0", "enemyCout=1", "timeStartToScaleMap=3", "originalSpeed=3", "readyTime=0.5",
-              "showPrePlayPageTime=1", "delayTimeToShowGameOverPage=0.5"]
+              "showPrePlayPageTime=1", "delayTimeToShowGameOverPage=0.5", "winPageStayTime=10"]
 ENGLISH = "en_US.UTF-8"
 
 
