@@ -3,7 +3,7 @@
 #if __has_include(<coroutine>)
 #include <coroutine>
 #else
-// The browser build's libc++ has only the coroutines of the technical specification.
+// The browser build's libc++ keeps its coroutines under std::experimental; they are named into std here.
 #include <experimental/coroutine>
 namespace std {
 using std::experimental::coroutine_handle;
