@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "app/CommandLine.h"
 #include "engine/assets/Texts.h"
 
@@ -35,20 +36,7 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-const fs::path& ownFolder() {
-    // Never destroyed, so that the clean-up at exit still finds it.
-    static const fs::path* dir = [] {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        auto* d = new fs::path(base / ("bumper-fuzz-command-line-" + std::to_string(::getpid())));
-        fs::create_directories(*d);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(*dir, ec);
-        });
-        return d;
-    }();
-    return *dir;
-}
+const fs::path& ownFolder() { return scratchFolder("command-line"); }
 
 // The command line is read in the fuzzer's own folder, where a --data-dir is made; libFuzzer
 // reads its corpus between inputs, from where it was started.

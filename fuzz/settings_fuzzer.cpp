@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
+
 #include <nlohmann/json.hpp>
+#include "ScratchFolder.h"
 
 #include "engine/assets/private/JsonText.h"
 #include "engine/settings/Settings.h"
@@ -64,21 +66,7 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-const fs::path& folder() {
-    // Never destroyed, so that the clean-up at exit still finds it.
-    static const fs::path* dir = [] {
-        // Memory-backed when there is one: a save syncs twice, which on a disk takes milliseconds.
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        auto* d = new fs::path(base / ("bumper-fuzz-settings-" + std::to_string(::getpid())));
-        fs::create_directories(*d);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(*dir, ec);
-        });
-        return d;
-    }();
-    return *dir;
-}
+const fs::path& folder() { return scratchFolder("settings"); }
 
 // A text of whole code points, quotes, back-slashes, controls and NULs included.
 std::string text(FuzzedDataProvider& in) {
