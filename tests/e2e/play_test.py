@@ -110,8 +110,9 @@ class Layout:
     def result_panel(self): return self.box((0.5, 0.5), (0, -134), (500, 30))
     def result_title(self): return self.box((0.5, 0.5), (0, 220), (560, 64))
     def continue_btn(self): return self.box((0.5, 0.5), (-130, -200), (200, 70))
-    # The win page's picture.
-    def win_picture(self): return self.box((0.5, 0.5), (0, 0), (560, 340))
+    # The win page's picture: the pale disc in its middle, which each of its pictures has whatever
+    # the colour of its rays and the ground behind them.
+    def win_disc(self): return self.box((0.5, 0.5), (0, 0), (240, 240))
     # The steering hint of a new player's first match: its words.
     def hint_words(self): return self.box((0.5, 0), (0, 120), (380, 50))
 
@@ -304,7 +305,7 @@ def result_shown(s):
 
 
 def win_shown(s):
-    return s.share(s.L.win_picture(), pale, 2) > 0.4
+    return s.share(s.L.win_disc(), pale, 2) > 0.6
 
 
 # The words of each screen, as a mask to tell one language from another.
