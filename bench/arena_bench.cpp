@@ -3,7 +3,7 @@
 // game's own cost per frame, before any drawing.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"

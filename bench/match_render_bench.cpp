@@ -29,7 +29,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/geometry/MeshData.h"
@@ -39,6 +38,7 @@
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextRasterizer.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"

@@ -19,13 +19,13 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/geometry/MeshData.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 

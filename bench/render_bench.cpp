@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/run/Engine.h"
+#include "engine/run/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/assets/private/TemplateBuilder.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/run/Engine.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "BumperVersion.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Gestures.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"
 #include "match/GameController.h"

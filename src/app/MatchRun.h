@@ -10,7 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/InputRecording.h"
-#include "engine/platform/GameLoop.h"
+#include "engine/run/GameLoop.h"
 #include "match/Tuning.h"
 #include "scene/Autopilot.h"
 #include "scene/MatchSummary.h"

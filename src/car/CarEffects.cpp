@@ -1,7 +1,7 @@
 #include "car/CarEffects.h"
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 
 namespace carEffects {
 

@@ -6,7 +6,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 
 void CarSounds::reflect(engine::Fields& f) {

@@ -4,11 +4,11 @@
 
 #include "car/PlayerCell.h"
 #include "car/SearchEnemyState.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "match/Heading.h"
 

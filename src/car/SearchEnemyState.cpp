@@ -2,8 +2,8 @@
 
 #include "car/MoveState.h"
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "match/Heading.h"
 

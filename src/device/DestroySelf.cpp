@@ -2,7 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 
 void DestroySelf::reflect(engine::Fields& f) { f.field("liveTime", liveTime); }
 

@@ -3,7 +3,7 @@
 #include "car/PlayerCell.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/StoredKeys.h"

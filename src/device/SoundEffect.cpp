@@ -4,9 +4,9 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 
 void SoundEffect::play() { engine::Engine::current().audio().playEffect(clip, volume); }

@@ -1,7 +1,7 @@
 #include "device/android.h"
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 
 void android::Moregame() { call("moregame"); }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/StoredKeys.h"
 

@@ -1,7 +1,7 @@
 #include "match/StoredKeys.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 
 StoredWhole checkStored(const engine::Settings& store, const StoredKey& key) {

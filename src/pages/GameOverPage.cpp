@@ -7,7 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "match/GameEvent.h"
 #include "ui/UIManager.h"

@@ -5,7 +5,7 @@
 #include "device/android.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"
 

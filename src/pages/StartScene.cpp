@@ -1,7 +1,7 @@
 #include "pages/StartScene.h"
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/StoredKeys.h"

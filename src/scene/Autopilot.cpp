@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputRecording.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"

@@ -1,7 +1,7 @@
 #include "scene/MatchFlow.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
 #include "ui/UIManager.h"

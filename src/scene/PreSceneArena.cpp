@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
 

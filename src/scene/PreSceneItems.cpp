@@ -7,8 +7,8 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
 

@@ -5,8 +5,8 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "match/GameData.h"
 #include "scene/PreScene.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/StoredKeys.h"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/run/Engine.h"
 
 namespace {
 

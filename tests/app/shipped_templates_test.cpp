@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "match/GameController.h"
 #include "ui/UIManager.h"

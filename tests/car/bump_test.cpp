@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/core/Engine.h"
 #include "engine/core/MathUtil.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "match/Heading.h"
 #include "support/CarFixture.h"

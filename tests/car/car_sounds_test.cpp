@@ -7,7 +7,7 @@
 #include "car/CarSounds.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "support/CarFixture.h"
 #include "support/CaseNames.h"

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "support/CarFixture.h"
 #include "support/RecordingHost.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "device/android.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/run/Engine.h"
 #include "support/EngineFixture.h"
 #include "support/RecordingHost.h"
 

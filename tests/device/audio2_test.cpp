@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Image.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/StoredKeys.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "pages/GameOverPage.h"
 #include "pages/GameWinPage.h"
 #include "pages/PagesFixture.h"

@@ -7,9 +7,9 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/UiInput.h"
 #include "match/GameController.h"
 #include "match/Heading.h"

@@ -4,7 +4,7 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"

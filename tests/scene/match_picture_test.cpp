@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Engine.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
+#include "engine/run/Engine.h"
+#include "engine/run/Platform.h"
 #include "match/GameController.h"
 #include "support/MatchFixture.h"
 

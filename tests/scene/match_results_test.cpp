@@ -7,10 +7,10 @@
 
 #include "car/PlayerCell.h"
 #include "engine/animation/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameEvent.h"

@@ -9,8 +9,8 @@
 
 #include "car/PlayerCell.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Utf8.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/GameData.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "match/GameController.h"
 #include "match/StoredKeys.h"

@@ -16,8 +16,8 @@
 #include <glm/vec3.hpp>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"

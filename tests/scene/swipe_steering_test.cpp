@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
+#include "engine/run/Engine.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"
 #include "support/MatchFixture.h"

@@ -1,7 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 
 EngineFixture::EngineFixture(const std::string& sceneName) {
     engine::EngineConfig config;

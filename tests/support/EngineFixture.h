@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 
 // A fresh headless engine with one empty active scene, driven frame by frame with a fixed frame

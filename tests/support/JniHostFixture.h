@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/JniHostBridge.h"
-#include "engine/platform/Platform.h"
+#include "engine/run/Platform.h"
 #include "support/EngineFixture.h"
 
 // The Java VM of this test binary, started on first use with the host classes compiled at build

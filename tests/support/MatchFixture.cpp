@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "car/PlayerCell.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/UiInput.h"
 #include "match/GameController.h"
 #include "scene/PreScene.h"

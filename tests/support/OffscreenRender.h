@@ -12,11 +12,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/core/Engine.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
+#include "engine/run/Engine.h"
+#include "engine/run/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "support/EngineFixture.h"
 

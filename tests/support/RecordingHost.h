@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/platform/HostBridge.h"
-#include "engine/platform/Platform.h"
+#include "engine/run/Engine.h"
+#include "engine/run/Platform.h"
 
 // A test's bridge is the running engine's host while it lives; the desktop's comes back as it
 // goes, unless the engine went first.

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 

@@ -5,9 +5,9 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

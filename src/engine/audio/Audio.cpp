@@ -14,8 +14,8 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/audio/private/Mixer.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/UiInput.h"
 
 namespace engine {

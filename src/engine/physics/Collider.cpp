@@ -3,8 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/assets/MeshSource.h"
-#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

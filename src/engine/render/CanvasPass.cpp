@@ -6,12 +6,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextPictures.h"
 #include "engine/render/TextureCache.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"

@@ -6,7 +6,6 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/ParticleEffect.h"
@@ -16,6 +15,7 @@
 #include "engine/render/TextPictures.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 

@@ -5,11 +5,11 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

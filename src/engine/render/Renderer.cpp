@@ -1,6 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasPass.h"
@@ -15,6 +14,7 @@
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextPictures.h"
 #include "engine/render/TextureCache.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Canvas.h"
 
 namespace engine {

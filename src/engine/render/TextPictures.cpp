@@ -1,8 +1,8 @@
 #include "engine/render/TextPictures.h"
 
-#include "engine/core/Engine.h"
 #include "engine/render/Gl.h"
 #include "engine/render/TextureCache.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

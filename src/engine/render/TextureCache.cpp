@@ -1,10 +1,10 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 #include "engine/render/PngFile.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

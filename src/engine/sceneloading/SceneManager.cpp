@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

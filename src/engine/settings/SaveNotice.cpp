@@ -1,9 +1,9 @@
 #include "engine/settings/SaveNotice.h"
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/Canvas.h"

@@ -4,8 +4,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Utf8.h"
+#include "engine/run/Engine.h"
 
 namespace engine {
 

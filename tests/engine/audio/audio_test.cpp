@@ -9,8 +9,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MusicSynth.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/run/Engine.h"
 #include "support/EngineFixture.h"
 
 namespace {

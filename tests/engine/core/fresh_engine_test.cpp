@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 
 namespace {

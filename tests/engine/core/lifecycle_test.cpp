@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "support/EngineFixture.h"
 
 namespace {

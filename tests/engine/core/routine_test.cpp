@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
 #include "engine/input/InputRecording.h"
+#include "engine/run/Engine.h"
 #include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 

@@ -1,7 +1,7 @@
 #include <set>
 
-#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsEvents.h"
+#include "engine/run/Engine.h"
 #include "support/PhysicsFixture.h"
 
 using engine::Node;

@@ -7,7 +7,7 @@
 
 #include "engine/input/Gestures.h"
 #include "engine/input/InputRecording.h"
-#include "engine/platform/GameLoop.h"
+#include "engine/run/GameLoop.h"
 #include "engine/widgets/UiInput.h"
 #include "support/EngineFixture.h"
 

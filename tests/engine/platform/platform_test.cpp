@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
-#include "engine/platform/Platform.h"
+#include "engine/run/Engine.h"
+#include "engine/run/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/widgets/UiInput.h"
 

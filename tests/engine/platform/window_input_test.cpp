@@ -13,9 +13,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Gestures.h"
-#include "engine/platform/GameLoop.h"
+#include "engine/run/Engine.h"
+#include "engine/run/GameLoop.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"

@@ -3,7 +3,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -11,6 +10,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RingEffect.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/run/Engine.h"
 #include "support/EngineFixture.h"
 
 namespace {

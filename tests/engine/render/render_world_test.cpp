@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/geometry/MeshData.h"
@@ -19,6 +18,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/RingEffect.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "support/CaseNames.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/Engine.h"
 #include "engine/render/TextRasterizer.h"
+#include "engine/run/Engine.h"
 #include "engine/sceneloading/SceneManager.h"
 #include "engine/settings/SaveNotice.h"
 #include "engine/settings/Settings.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/GameLoop.h"
+#include "engine/run/GameLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,11 +8,11 @@
 #include <emscripten.h>
 #endif
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
+#include "engine/run/Engine.h"
+#include "engine/run/Platform.h"
 
 namespace engine {
 

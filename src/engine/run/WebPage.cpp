@@ -6,9 +6,9 @@
 
 #include <emscripten.h>
 
-#include "engine/core/Engine.h"
 #include "engine/input/InputRecording.h"
 #include "engine/render/TextRasterizer.h"
+#include "engine/run/Engine.h"
 #include "engine/settings/Settings.h"
 #include "engine/widgets/UiInput.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/run/Engine.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Platform.h"
+#include "engine/run/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
 
 namespace engine {

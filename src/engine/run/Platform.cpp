@@ -1,4 +1,4 @@
-#include "engine/platform/Platform.h"
+#include "engine/run/Platform.h"
 
 #include <map>
 #include <optional>
@@ -9,10 +9,10 @@
 #include <emscripten.h>
 #endif
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/SteeringInput.h"
 #include "engine/render/Renderer.h"
+#include "engine/run/Engine.h"
 #include "engine/widgets/InputField.h"
 
 namespace engine {
