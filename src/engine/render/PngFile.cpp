@@ -1,5 +1,6 @@
 #include "engine/render/PngFile.h"
 
+#include "engine/render/RowDeflate.h"
 #include "engine/render/SurfacePicture.h"
 
 #include <algorithm>
@@ -36,6 +37,11 @@ void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::
 std::uint32_t bytewiseDifference(std::uint32_t a, std::uint32_t b) {
     constexpr std::uint32_t kHigh = 0x80808080u;
     return ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+}
+
+const std::uint8_t* sourceRow(const Picture& p, int y, bool bottomRowFirst) {
+    const std::size_t source = static_cast<std::size_t>(bottomRowFirst ? p.height - 1 - y : y);
+    return p.rgba.data() + source * static_cast<std::size_t>(p.width) * 4;
 }
 
 bool opaque(const Picture& p) {
@@ -85,14 +91,11 @@ bool readRgba(png_structp png, png_infop info, std::FILE* f, Picture& p, std::ve
     return true;
 }
 
-// zlib at its fastest. Its general search makes files that read back fastest (the game's own
-// pictures); its run-length search, for a screenshot whose rows less the rows above are mostly
-// runs of zeros, packs in half the time for a file about twice as big.
+// zlib at its fastest: its search makes files that read back fastest (the game's own pictures).
 class ZlibPacker {
 public:
-    explicit ZlibPacker(PngPacking packing) : out_(1 << 16) {
-        const int strategy = packing == PngPacking::Runs ? Z_RLE : Z_DEFAULT_STRATEGY;
-        ok_ = deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, strategy) == Z_OK;
+    ZlibPacker() : out_(1 << 16) {
+        ok_ = deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~ZlibPacker() { deflateEnd(&z_); }
     ZlibPacker(const ZlibPacker&) = delete;
@@ -132,8 +135,8 @@ private:
 // Each row as its difference from the row above (the PNG filter "up"), fed to the packer one by
 // one, so that the picture is never copied whole. Opaque pictures lose their alpha, a quarter
 // less to pack.
-std::vector<std::uint8_t> packRows(const Picture& p, bool rgb, PngPacking packing, bool bottomRowFirst) {
-    ZlibPacker packer(packing);
+std::vector<std::uint8_t> packRows(const Picture& p, bool rgb, bool bottomRowFirst) {
+    ZlibPacker packer;
     const std::size_t channels = rgb ? 3 : 4;
     const std::size_t width = static_cast<std::size_t>(p.width), row = width * channels;
     // A byte to spare: each pixel is written four bytes wide, alpha or not.
@@ -142,8 +145,7 @@ std::vector<std::uint8_t> packRows(const Picture& p, bool rgb, PngPacking packin
     const std::vector<std::uint8_t> blank(width * 4, 0);
     const std::uint8_t* above = blank.data();
     for (int y = 0; y < p.height; ++y) {
-        const std::size_t source = static_cast<std::size_t>(bottomRowFirst ? p.height - 1 - y : y);
-        const std::uint8_t* line = p.rgba.data() + source * width * 4;
+        const std::uint8_t* line = sourceRow(p, y, bottomRowFirst);
         for (std::size_t x = 0; x < width; ++x) {
             std::uint32_t now = 0, before = 0;
             std::memcpy(&now, line + x * 4, 4);
@@ -157,6 +159,26 @@ std::vector<std::uint8_t> packRows(const Picture& p, bool rgb, PngPacking packin
     return packer.finish();
 }
 
+// The rows unfiltered, as copies of the row above and of the pixel before (see RowDeflate.h).
+std::vector<std::uint8_t> packRuns(const Picture& p, bool rgb, bool bottomRowFirst) {
+    const std::size_t channels = rgb ? 3 : 4;
+    const std::size_t width = static_cast<std::size_t>(p.width), row = width * channels;
+    const auto height = static_cast<std::size_t>(p.height);
+    // A byte to spare at the end: each pixel is copied four bytes wide, alpha or not.
+    std::vector<std::uint8_t> lines((row + 1) * height + 1);
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* line = sourceRow(p, y, bottomRowFirst);
+        std::uint8_t* out = lines.data() + static_cast<std::size_t>(y) * (row + 1);
+        *out++ = 0;  // no filter
+        if (!rgb) {
+            std::memcpy(out, line, row);
+            continue;
+        }
+        for (std::size_t x = 0; x < width; ++x) std::memcpy(out + x * 3, line + x * 4, 4);
+    }
+    return deflateRows(lines.data(), row, height, channels);
+}
+
 }  // namespace
 
 bool savePng(const std::filesystem::path& file, const Picture& p, PngPacking packing, bool bottomRowFirst) {
@@ -164,7 +186,8 @@ bool savePng(const std::filesystem::path& file, const Picture& p, PngPacking pac
         p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return false;
     const bool rgb = opaque(p);
-    const std::vector<std::uint8_t> packed = packRows(p, rgb, packing, bottomRowFirst);
+    const std::vector<std::uint8_t> packed =
+        packing == PngPacking::Runs ? packRuns(p, rgb, bottomRowFirst) : packRows(p, rgb, bottomRowFirst);
     if (packed.empty()) return false;
 
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

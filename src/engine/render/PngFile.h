@@ -22,8 +22,8 @@ struct Picture {
 void flipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
 // How the rows are packed: Zlib, zlib at its fastest, for pictures to keep (the game's own, whose
-// files it reads back fastest); Runs, zlib's run-length search, for screenshots: written in about
-// two thirds of the time.
+// files it reads back fastest); Runs, copies of the row above and of the pixel before, for
+// screenshots: written in about a fifth of the time, in a file of about the same size.
 enum class PngPacking { Zlib, Runs };
 
 // `bottomRowFirst`: the picture's rows run from the bottom up, as GL reads them.

@@ -81,6 +81,39 @@ TEST(PngFile, RunsOfOneColourComeBackWhole) {
     std::filesystem::remove(file);
 }
 
+// Screenshots are packed as copies of the row above and of the pixel before, or as the bytes
+// themselves: each way, and a picture too wide for a copy of the row above, comes back whole.
+TEST(PngFile, PicturesPackedInRunsComeBackWhole) {
+    const auto noise = [](int x, int y) { return static_cast<std::uint8_t>((x * 2654435761u + y * 40503u) >> 13); };
+    const struct {
+        const char* name;
+        int width, height;
+        bool seeThrough;
+        std::uint8_t (*value)(int x, int y);
+    } kPictures[] = {
+        {"noise", 61, 17, false, +noise},
+        {"noise with alpha", 33, 9, true, +noise},
+        {"one column", 1, 50, false, [](int, int y) { return static_cast<std::uint8_t>(y / 7); }},
+        {"one row", 500, 1, true, [](int x, int) { return static_cast<std::uint8_t>(x / 90); }},
+        {"stripes", 97, 31, false, [](int x, int y) { return static_cast<std::uint8_t>((x / 5 + y / 3) % 2 * 200); }},
+        {"too wide to copy a row", 8300, 3, true, [](int x, int y) { return static_cast<std::uint8_t>(x / 300 + y); }},
+    };
+    const auto file = std::filesystem::temp_directory_path() / "bumper_png_test_packed_runs.png";
+    for (const auto& c : kPictures) {
+        engine::Picture p{c.width, c.height, {}};
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t v = c.value(x, y);
+                p.rgba.insert(p.rgba.end(), {v, static_cast<std::uint8_t>(v ^ 0x5a), static_cast<std::uint8_t>(y),
+                                             c.seeThrough ? static_cast<std::uint8_t>(v | 1) : std::uint8_t{255}});
+            }
+        ASSERT_TRUE(engine::savePng(file, p, engine::PngPacking::Runs)) << c.name;
+        std::string problem;
+        EXPECT_EQ(engine::loadPng(file, &problem).rgba, p.rgba) << c.name << " " << problem;
+    }
+    std::filesystem::remove(file);
+}
+
 // A file that is not a whole PNG picture gives an empty one and the reason, whatever is wrong.
 TEST(PngFile, ABrokenFileGivesNoPictureAndSaysWhy) {
     const auto dir = std::filesystem::temp_directory_path();
