@@ -14,10 +14,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsEvents.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/physics/SphereAxialTest.h"
-#include "engine/physics/TriggerConvexTest.h"
+#include "engine/physics/private/PhysicsInternal.h"
+#include "engine/physics/private/SphereAxialTest.h"
+#include "engine/physics/private/TriggerConvexTest.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/physics/SphereAxialTest.h"
+#include "engine/physics/private/SphereAxialTest.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>

@@ -13,7 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/physics/ConvexPiece.h"
+#include "engine/physics/private/ConvexPiece.h"
 
 namespace engine {
 

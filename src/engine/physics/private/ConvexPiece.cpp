@@ -1,4 +1,4 @@
-#include "engine/physics/ConvexPiece.h"
+#include "engine/physics/private/ConvexPiece.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>

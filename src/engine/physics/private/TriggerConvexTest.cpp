@@ -1,4 +1,4 @@
-#include "engine/physics/TriggerConvexTest.h"
+#include "engine/physics/private/TriggerConvexTest.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
