@@ -58,10 +58,11 @@ const engine::Node* mapLayer() {
 }
 
 // The edge wall of the island: a ring wall on the edge layer, on this node or its child "edge".
-engine::Node* edgeWall(engine::Node& node) {
+engine::Node* edgeWall(engine::Node& node, int edgeLayer) {
     for (engine::Node* n : {&node, node.findChild("edge")}) {
-        const auto* wall = n ? n->getComponent<engine::MeshCollider>() : nullptr;
-        if (wall && n->layer() == engine::Layers::nameToLayer("cc") && wall->mesh() == "ringWall") return n;
+        if (!n || n->layer() != edgeLayer) continue;
+        const auto* wall = n->getComponent<engine::MeshCollider>();
+        if (wall && wall->mesh() == "ringWall") return n;
     }
     return nullptr;
 }
@@ -187,13 +188,16 @@ glm::vec2 Autopilot::chooseDirection(const PlayerCell& me) {
 Autopilot::Surroundings Autopilot::look(const PlayerCell& me) {
     Surroundings out;
     const glm::vec2 p = ground(me.node().position());
+    const int edgeLayer = engine::Layers::nameToLayer("cc");
     if (const engine::Node* layer = mapLayer())
-        for (engine::Node* child : layer->children()) {
+        for (std::size_t i = 0; i < layer->childCount(); ++i) {
+            engine::Node* child = &layer->child(i);
             if (child->isDestroying()) continue;
-            if (engine::Node* wall = edgeWall(*child); wall && out.edge.empty())
-                out.edge = edgeNear(*wall, p, lookLength(me));
+            if (out.edge.empty())
+                if (engine::Node* wall = edgeWall(*child, edgeLayer)) out.edge = edgeNear(*wall, p, lookLength(me));
             if (const engine::Node* items = child->findChild("ItemLayer"))
-                for (const engine::Node* item : items->children()) {
+                for (std::size_t k = 0; k < items->childCount(); ++k) {
+                    const engine::Node* item = &items->child(k);
                     if (item->isDestroying() || !item->activeInHierarchy()) continue;
                     if (item->compareTag("chiken"))
                         out.goals.push_back({ground(item->position()), policy_.chickenGain});
@@ -201,7 +205,8 @@ Autopilot::Surroundings Autopilot::look(const PlayerCell& me) {
                         out.goals.push_back({ground(item->position()), policy_.oilGain});
                 }
             if (const engine::Node* land = child->findChild("LandLayer"))
-                for (const engine::Node* thing : land->children()) {
+                for (std::size_t k = 0; k < land->childCount(); ++k) {
+                    const engine::Node* thing = &land->child(k);
                     if (thing->isDestroying() || !thing->activeInHierarchy()) continue;
                     const auto* body = thing->getComponent<engine::CapsuleCollider>();
                     if (body && body->isLive() && !body->isTrigger())
@@ -276,8 +281,18 @@ Autopilot::Scoring Autopilot::scoringOf(const PlayerCell& me, Surroundings aroun
         out.middleShare = std::min(1.0f, fromMiddle / policy_.middleRange);
     }
     if (held_ != glm::vec2(0.0f)) out.held = glm::normalize(held_);
-    out.edge = std::move(around.edge);
-    out.obstacles = std::move(around.obstacles);
+    // What no heading's line can reach is left out here rather than tested 24 times over. The
+    // slack is far above rounding, so that a heading scores as it would against everything.
+    constexpr float kSlack = 0.25f;
+    const float lookSeconds[] = {policy_.nearSeconds, policy_.midSeconds, policy_.farSeconds};
+    for (std::size_t k = 0; k < out.edge.size(); ++k) {
+        const float length = out.speed * lookSeconds[k] + out.reach + kSlack;
+        for (const Surroundings::Segment& e : around.edge)
+            if (distanceToSegment(out.p, e.a, e.b) <= length) out.edge[k].push_back(e);
+    }
+    const float obstacleLength = out.speed * policy_.obstacleSeconds + out.reach;
+    for (const Surroundings::Circle& c : around.obstacles)
+        if (glm::length(c.centre - out.p) <= obstacleLength + c.radius + out.reach + kSlack) out.obstacles.push_back(c);
     return out;
 }
 
@@ -288,8 +303,8 @@ float Autopilot::score(glm::vec2 d, const Scoring& at) const {
     const std::pair<float, float> looks[] = {{policy_.nearSeconds, policy_.nearEdgeCost},
                                              {policy_.midSeconds, policy_.midEdgeCost},
                                              {policy_.farSeconds, policy_.farEdgeCost}};
-    for (const auto& [seconds, cost] : looks)
-        if (crossesEdge(p, p + d * (speed * seconds + reach), at.edge)) s -= cost;
+    for (std::size_t k = 0; k < at.edge.size(); ++k)
+        if (crossesEdge(p, p + d * (speed * looks[k].first + reach), at.edge[k])) s -= looks[k].second;
     const glm::vec2 end = p + d * (speed * policy_.obstacleSeconds + reach);
     for (const Surroundings::Circle& c : at.obstacles)
         if (distanceToSegment(c.centre, p, end) < c.radius + reach) s -= policy_.obstacleCost;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -95,8 +96,9 @@ private:
         glm::vec2 p{0.0f};
         float reach = 0.0f;
         float speed = 0.0f;
-        std::vector<Surroundings::Segment> edge;
-        std::vector<Surroundings::Circle> obstacles;
+        // For each look-ahead (near, mid, far), the part of the edge its line can reach.
+        std::array<std::vector<Surroundings::Segment>, 3> edge;
+        std::vector<Surroundings::Circle> obstacles;  // those the obstacle look-ahead can reach
         std::vector<Pull> goals, rivals;
         std::optional<glm::vec2> towardsMiddle;
         float middleShare = 0.0f;
