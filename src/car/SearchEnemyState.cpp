@@ -23,12 +23,11 @@ void SearchEnemyState::update(PlayerCell& cell, float dt) {
     const glm::vec3 target = lastSeen_;
     const glm::vec3 self = cell.node().position();
 
-    // Cars and the ground are on layers that default line casts skip, so only obstacles count.
-    if (engine::Engine::current().physics().lineCast(target, self)) {
-        cell.machine->changeState(std::make_unique<MoveState>());
-        return;
-    }
-    if (searchTime >= GameController::instance().searchStayTime) {
+    // The chase ends when its time is up or an obstacle stands between: the cast only when the
+    // time alone does not end it. Cars and the ground are on layers that default line casts
+    // skip, so only obstacles count.
+    if (searchTime >= GameController::instance().searchStayTime ||
+        engine::Engine::current().physics().lineCast(target, self)) {
         cell.machine->changeState(std::make_unique<MoveState>());
         return;
     }
