@@ -230,12 +230,18 @@ std::vector<Autopilot::Surroundings::Segment> Autopilot::edgeNear(engine::Node& 
     if (outlineOf_.get() != &wall) {
         outlineOf_ = engine::WeakRef<engine::Node>(&wall);
         outline_ = wallOutline(wall);
+        outlineAt_.reset();
     }
+    // The island stands still but while it shrinks: the outline is placed again only then.
     const glm::mat4 m = wall.localToWorld();
-    std::vector<glm::vec2> world;
-    world.reserve(outline_.size());
-    for (const glm::vec2 xz : outline_)
-        world.emplace_back(m[0][0] * xz.x + m[2][0] * xz.y + m[3][0], m[0][2] * xz.x + m[2][2] * xz.y + m[3][2]);
+    if (outlineAt_ != m) {
+        outlineAt_ = m;
+        placedOutline_.clear();
+        for (const glm::vec2 xz : outline_)
+            placedOutline_.emplace_back(m[0][0] * xz.x + m[2][0] * xz.y + m[3][0],
+                                        m[0][2] * xz.x + m[2][2] * xz.y + m[3][2]);
+    }
+    const std::vector<glm::vec2>& world = placedOutline_;
     std::vector<Surroundings::Segment> near;
     for (std::size_t i = 0, n = world.size(); i < n; ++i) {
         const glm::vec2 a = world[i], b = world[(i + 1) % n];

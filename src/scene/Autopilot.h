@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
 #include "engine/core/Node.h"
@@ -116,5 +117,7 @@ private:
     double nextDecision_ = 0.0;
     engine::WeakRef<engine::Node> outlineOf_;
     std::vector<glm::vec2> outline_;
-    std::vector<glm::vec2> ring_;  // the headings scored, worked out once
+    std::optional<glm::mat4> outlineAt_;    // where the wall stood when the outline was placed
+    std::vector<glm::vec2> placedOutline_;  // the outline there, on the ground
+    std::vector<glm::vec2> ring_;           // the headings scored, worked out once
 };
