@@ -102,6 +102,14 @@ float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     return std::hypot(apx - t * abx, apy - t * aby);
 }
 
+// The same distance squared, for a bound with slack, where hypot's care is wasted.
+float squaredDistanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    const float abx = b.x - a.x, aby = b.y - a.y, apx = p.x - a.x, apy = p.y - a.y;
+    const float t = std::clamp((apx * abx + apy * aby) / std::max(abx * abx + aby * aby, 1e-8f), 0.0f, 1.0f);
+    const float dx = apx - t * abx, dy = apy - t * aby;
+    return dx * dx + dy * dy;
+}
+
 }  // namespace
 
 void Autopilot::tick() {
@@ -291,14 +299,22 @@ Autopilot::Scoring Autopilot::scoringOf(const PlayerCell& me, Surroundings aroun
     // slack is far above rounding, so that a heading scores as it would against everything.
     constexpr float kSlack = 0.25f;
     const float lookSeconds[] = {policy_.nearSeconds, policy_.midSeconds, policy_.farSeconds};
-    for (std::size_t k = 0; k < out.edge.size(); ++k) {
+    std::array<float, 3> squaredLength{};
+    for (std::size_t k = 0; k < squaredLength.size(); ++k) {
         const float length = out.speed * lookSeconds[k] + out.reach + kSlack;
-        for (const Surroundings::Segment& e : around.edge)
-            if (distanceToSegment(out.p, e.a, e.b) <= length) out.edge[k].push_back(e);
+        squaredLength[k] = length * length;
+    }
+    for (const Surroundings::Segment& e : around.edge) {
+        const float squared = squaredDistanceToSegment(out.p, e.a, e.b);
+        for (std::size_t k = 0; k < out.edge.size(); ++k)
+            if (squared <= squaredLength[k]) out.edge[k].push_back(e);
     }
     const float obstacleLength = out.speed * policy_.obstacleSeconds + out.reach;
-    for (const Surroundings::Circle& c : around.obstacles)
-        if (glm::length(c.centre - out.p) <= obstacleLength + c.radius + out.reach + kSlack) out.obstacles.push_back(c);
+    for (const Surroundings::Circle& c : around.obstacles) {
+        const glm::vec2 to = c.centre - out.p;
+        const float bound = obstacleLength + c.radius + out.reach + kSlack;
+        if (to.x * to.x + to.y * to.y <= bound * bound) out.obstacles.push_back(c);
+    }
     return out;
 }
 
