@@ -41,8 +41,8 @@ constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,
                                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, 30> kDistanceBase = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                               33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::array<int, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                               33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 
 constexpr std::array<Code, 256> kLiterals = [] {
@@ -70,7 +70,8 @@ Code distanceCode(std::size_t distance) {
     int s = 29;
     while (kDistanceBase[static_cast<std::size_t>(s)] > static_cast<int>(distance)) --s;
     const int extraBits = s < 4 ? 0 : s / 2 - 1;
-    const auto extra = static_cast<std::uint32_t>(distance) - static_cast<std::uint32_t>(kDistanceBase[static_cast<std::size_t>(s)]);
+    const auto extra =
+        static_cast<std::uint32_t>(distance) - static_cast<std::uint32_t>(kDistanceBase[static_cast<std::size_t>(s)]);
     return {reversed(static_cast<std::uint32_t>(s), 5) | (extra << 5), 5 + extraBits};
 }
 
