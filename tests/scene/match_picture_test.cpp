@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/draw/Renderer.h"
 #include "engine/platform/Window.h"
 #include "engine/render/PngFile.h"
-#include "engine/render/Renderer.h"
 #include "engine/run/Engine.h"
 #include "engine/run/Platform.h"
 #include "match/GameController.h"

@@ -12,9 +12,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/draw/Renderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/Renderer.h"
 #include "engine/run/Engine.h"
 #include "engine/run/Platform.h"
 #include "engine/sceneloading/SceneManager.h"

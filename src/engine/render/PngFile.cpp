@@ -1,7 +1,7 @@
 #include "engine/render/PngFile.h"
 
 #include "engine/render/RowDeflate.h"
-#include "engine/render/SurfacePicture.h"
+#include "engine/render/private/SurfacePicture.h"
 
 #include <algorithm>
 #include <array>

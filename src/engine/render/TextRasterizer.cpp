@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "engine/render/FontLookup.h"
-#include "engine/render/SurfacePicture.h"
+#include "engine/render/private/SurfacePicture.h"
 
 namespace engine {
 

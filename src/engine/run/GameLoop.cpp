@@ -9,8 +9,8 @@
 #endif
 
 #include "engine/core/Log.h"
+#include "engine/draw/Renderer.h"
 #include "engine/render/PngFile.h"
-#include "engine/render/Renderer.h"
 #include "engine/run/Engine.h"
 #include "engine/run/Platform.h"
 

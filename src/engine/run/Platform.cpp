@@ -10,8 +10,8 @@
 #endif
 
 #include "engine/core/Log.h"
+#include "engine/draw/Renderer.h"
 #include "engine/input/SteeringInput.h"
-#include "engine/render/Renderer.h"
 #include "engine/run/Engine.h"
 #include "engine/widgets/InputField.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "engine/draw/FrameCapture.h"
 #include "engine/render/Camera.h"
-#include "engine/render/FrameCapture.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/widgets/Canvas.h"

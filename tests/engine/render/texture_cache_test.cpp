@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/render/TextureCache.h"
+#include "engine/draw/private/TextureCache.h"
 #include "support/OffscreenRender.h"
 
 namespace {

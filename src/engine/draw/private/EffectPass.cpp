@@ -1,4 +1,4 @@
-#include "engine/render/EffectPass.h"
+#include "engine/draw/private/EffectPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <glm/matrix.hpp>
 
 #include "engine/core/Node.h"
-#include "engine/render/DrawContext.h"
+#include "engine/draw/private/DrawContext.h"
+#include "engine/draw/private/SpriteBatch.h"
+#include "engine/draw/private/TextPictures.h"
+#include "engine/draw/private/TextureCache.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/RingEffect.h"
-#include "engine/render/SpriteBatch.h"
-#include "engine/render/TextPictures.h"
-#include "engine/render/TextureCache.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/run/Engine.h"
 #include "engine/widgets/Image.h"

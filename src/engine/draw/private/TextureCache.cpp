@@ -1,8 +1,8 @@
-#include "engine/render/TextureCache.h"
+#include "engine/draw/private/TextureCache.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#include "engine/render/Gl.h"
+#include "engine/draw/private/Gl.h"
 #include "engine/render/PngFile.h"
 #include "engine/run/Engine.h"
 

@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/FrameCapture.h"
+#include "engine/draw/FrameCapture.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "engine/render/TextPictures.h"
+#include "engine/draw/private/TextPictures.h"
 
-#include "engine/render/Gl.h"
-#include "engine/render/TextureCache.h"
+#include "engine/draw/private/Gl.h"
+#include "engine/draw/private/TextureCache.h"
 #include "engine/run/Engine.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/render/MeshPass.h"
+#include "engine/draw/private/MeshPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +12,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/draw/private/DrawContext.h"
+#include "engine/draw/private/Gl.h"
+#include "engine/draw/private/GlShaders.h"
+#include "engine/draw/private/TextureCache.h"
 #include "engine/geometry/MeshData.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DrawContext.h"
-#include "engine/render/Gl.h"
-#include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/render/TextureCache.h"
 #include "engine/run/Engine.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/render/CanvasPass.h"
+#include "engine/draw/private/CanvasPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Node.h"
-#include "engine/render/DrawContext.h"
-#include "engine/render/SpriteBatch.h"
-#include "engine/render/TextPictures.h"
-#include "engine/render/TextureCache.h"
+#include "engine/draw/private/DrawContext.h"
+#include "engine/draw/private/SpriteBatch.h"
+#include "engine/draw/private/TextPictures.h"
+#include "engine/draw/private/TextureCache.h"
 #include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"

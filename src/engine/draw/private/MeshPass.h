@@ -11,7 +11,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/FrameCapture.h"
+#include "engine/draw/FrameCapture.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/render/GlShaders.h"
+#include "engine/draw/private/GlShaders.h"
 
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/render/Gl.h"
+#include "engine/draw/private/Gl.h"
 
 namespace engine::shaders {
 

@@ -1,13 +1,13 @@
-#include "engine/render/SpriteBatch.h"
+#include "engine/draw/private/SpriteBatch.h"
 
 #include <cstddef>
 #include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/render/DrawContext.h"
-#include "engine/render/Gl.h"
-#include "engine/render/GlShaders.h"
+#include "engine/draw/private/DrawContext.h"
+#include "engine/draw/private/Gl.h"
+#include "engine/draw/private/GlShaders.h"
 
 namespace engine {
 
