@@ -1,5 +1,7 @@
 // One physics tick of our world with N driving cars on an island, beside a bare Bullet world
-// that holds the same bodies and shapes and is stepped the same way: the floor we cannot beat.
+// that holds the same bodies and shapes, set up as our world sets them up (the same pools, the
+// same step, no swept tests and no predictive contacts, no gyroscopic term for bodies that do not
+// turn, fixed things left asleep) and stepped the same way: the floor we cannot beat.
 //
 // The cars circle on the spot (their heading turns every tick). In the sizes marked apart they
 // stand far enough from each other that they never touch, for as long as the benchmark runs;
@@ -129,11 +131,27 @@ private:
     long bumps_ = 0;
 };
 
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    return info;
+}
+
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+};
+
 // The same island mesh and spheres in Bullet alone, driven by the same rule.
 class BareWorld {
 public:
     BareWorld(int cars, bool bump) {
         world_.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world_.setForceUpdateAllAabbs(false);
+        world_.getDispatchInfo().m_useContinuous = false;
         const engine::MeshData mesh = *engine::generateMesh("box", kIslandMesh);
         for (const glm::vec3& p : mesh.positions) vertices_.insert(vertices_.end(), {p.x, p.y, p.z});
         for (std::uint32_t i : mesh.indices) indices_.push_back(static_cast<int>(i));
@@ -144,6 +162,7 @@ public:
         islandShape_ = std::make_unique<btScaledBvhTriangleMeshShape>(bvh_.get(), btVector3(1, 1, 1));
         island_.setCollisionShape(islandShape_.get());
         island_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
+        island_.setActivationState(ISLAND_SLEEPING);
         world_.addCollisionObject(&island_);
 
         const Layout layout(cars, bump);
@@ -154,8 +173,10 @@ public:
             const glm::vec3 p = layout.position(i) + glm::vec3(0.0f, 0.5f * layout.scale, 0.0f);
             body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
             body->setAngularFactor(0.0f);
+            body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             body->setFriction(0.0f);
             body->setRestitution(0.0f);
+            body->setDamping(0.0f, 0.05f);
             body->setActivationState(DISABLE_DEACTIVATION);
             world_.addRigidBody(body.get());
             headings_.push_back(layout.heading(i));
@@ -199,11 +220,11 @@ private:
         touching_.swap(now);
     }
 
-    btDefaultCollisionConfiguration config_;
+    btDefaultCollisionConfiguration config_{collisionPools()};
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    DynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
     std::vector<btScalar> vertices_;
     std::vector<int> indices_;
     std::unique_ptr<btTriangleIndexVertexArray> array_;

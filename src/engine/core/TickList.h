@@ -23,6 +23,9 @@ public:
     void run(bool drawing, Call&& call) {
         const std::size_t count = items_.size();
         for (std::size_t i = 0; i < count; ++i) {
+            // Components lie apart in memory; with thousands of them each is asked for a few
+            // turns ahead, so that the fetches overlap instead of waiting one after another.
+            if (i + kAhead < count && items_[i + kAhead].component) __builtin_prefetch(items_[i + kAhead].component);
             const Item item = items_[i];
             if (!item.component || (item.drawingOnly && !drawing) || !item.component->started_) continue;
             call(*item.component);
@@ -38,6 +41,8 @@ private:
         Component* component;
         bool drawingOnly;
     };
+
+    static constexpr std::size_t kAhead = 8;
 
     Component::Hook hook_;
     std::vector<Item> items_;

@@ -232,6 +232,8 @@ struct PhysicsWorld::Impl {
     void build(ColliderEntry& e);
     void drop(ColliderEntry& e);
     void writeBack(ColliderEntry& e, ParentPoseCache& parents);
+    void writeBackAll();
+    void prefetchBody(const ColliderEntry& e);
     void collectTouching();
     void findEvents();
 };
@@ -775,6 +777,40 @@ void PhysicsWorld::Impl::writeBack(ColliderEntry& e, ParentPoseCache& parents) {
     parents.moved(node);
 }
 
+namespace {
+
+// Every cache line that [start, start + bytes) touches.
+void prefetchLines(const void* start, std::size_t bytes) {
+    constexpr std::uintptr_t kLine = 64;
+    const auto first = reinterpret_cast<std::uintptr_t>(start) & ~(kLine - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(start) + bytes;
+    for (std::uintptr_t at = first; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
+}  // namespace
+
+// An entry, its node and its Bullet body lie apart in memory, and with a thousand cars they are
+// out of the cache by the next step: each is asked for a few bodies ahead of its turn, so that
+// the fetches overlap instead of waiting one after another.
+void PhysicsWorld::Impl::writeBackAll() {
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = entries.size();
+    ParentPoseCache parents;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count) prefetchLines(entries[i + 2 * kAhead].get(), sizeof(ColliderEntry));
+        if (i + kAhead < count) prefetchBody(*entries[i + kAhead]);
+        ColliderEntry& e = *entries[i];
+        if (e.rigid && e.dynamic) writeBack(e, parents);
+    }
+}
+
+void PhysicsWorld::Impl::prefetchBody(const ColliderEntry& e) {
+    if (!e.rigid || !e.dynamic) return;
+    // From the node's clock to its parent: what the write-back reads of it.
+    prefetchLines(e.node, sizeof(Node) - 2 * sizeof(std::vector<int>));
+    prefetchLines(&e.rigid->getWorldTransform(), sizeof(btTransform));
+}
+
 void PhysicsWorld::Impl::collectTouching() {
     touching.clear();
     const int count = dispatcher.getNumManifolds();
@@ -840,9 +876,7 @@ void PhysicsWorld::Impl::findEvents() {
 const StepEvents& PhysicsWorld::step(float dt) {
     if (syncedEpoch_ != transforms_.now()) syncTransforms(kEveryLayer);
     impl_->world.stepSimulation(dt, 0);
-    ParentPoseCache parents;
-    for (auto& e : impl_->entries)
-        if (e->rigid && e->dynamic) impl_->writeBack(*e, parents);
+    impl_->writeBackAll();
     syncedEpoch_ = transforms_.now();
     impl_->collectTouching();
     impl_->findEvents();
