@@ -120,10 +120,15 @@ void PlayerCell::onFixedUpdate(float dt) {
 
 void PlayerCell::drive(engine::RigidBody& rb) {
     const GameController& game = GameController::instance();
-    const float a = carAngle * 3.1415927f / 180.0f;
+    if (drivenAngle_ != carAngle) {
+        const float a = carAngle * 3.1415927f / 180.0f;
+        drivenAngle_ = carAngle;
+        drivenCos_ = std::cos(a);
+        drivenSin_ = std::sin(a);
+    }
     const float speed = game.originalSpeed * addSpeed * fogSpeed;
     // The whole velocity is scaled, its vertical part included, so cars drop fast off the edge.
-    glm::vec3 v = glm::vec3(std::cos(a), rb.velocity().y, -std::sin(a)) * speed;
+    glm::vec3 v = glm::vec3(drivenCos_, rb.velocity().y, -drivenSin_) * speed;
     v.y = std::clamp(v.y, -kMaxFallSpeed, kMaxFallSpeed);
     rb.setVelocity(v);
 }

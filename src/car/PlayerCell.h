@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "car/ActorStateMachine.h"
@@ -108,4 +109,8 @@ private:
     mutable engine::RigidBody* body_ = nullptr;
     float trailWidth_ = 0.0f;  // the width last given to trailWidthOf_
     const engine::TrailRenderer* trailWidthOf_ = nullptr;
+    // The heading's direction, worked out again only when the heading changes (every tick the
+    // car is driven, the heading far less often).
+    std::optional<float> drivenAngle_;
+    float drivenCos_ = 1.0f, drivenSin_ = 0.0f;
 };
