@@ -59,6 +59,9 @@ protected:
     // The hook only serves the picture (a billboard's turn, a trail's points): the engine skips
     // it while nothing is drawn. Call it in the constructor.
     void tickOnlyWhenDrawing(Hook hook) { drawingHooks_ |= 1u << hook; }
+    // The run of the node's scene, or null out of every scene: how the engine's own components
+    // reach its services (game behaviours use Engine::current()).
+    SceneRuntime* runtime() const;
 
 private:
     friend class Node;
@@ -67,9 +70,6 @@ private:
 
     bool skipsHook(Hook hook) const { return (idleHooks_ >> hook) & 1u; }
     bool drawsOnly(Hook hook) const { return (drawingHooks_ >> hook) & 1u; }
-    // The run of the node's scene, or null out of every scene.
-    SceneRuntime* runtime() const;
-
     Node* node_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;

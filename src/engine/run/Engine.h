@@ -67,21 +67,21 @@ public:
 
     float deltaTime() const { return deltaTime_; }
     float fixedDeltaTime() const { return config_.fixedStep; }
-    double time() const { return time_; }
-    std::uint64_t frameCount() const { return frameCount_; }
+    double time() const override { return time_; }
+    std::uint64_t frameCount() const override { return frameCount_; }
 
     Platform& platform() { return *platform_; }
     Settings& settings();
     SceneEvents& sceneEvents();
-    RenderWorld& renderWorld();
+    RenderWorld& renderWorld() override;
     TextRasterizer& text();
-    Audio& audio();
+    Audio& audio() override;
     Gestures& gestures();
     UiInput& ui();
     InputFeed& input();
     HostBridge& host();
 
-    Assets& assets() { return *assets_; }
+    Assets& assets() override { return *assets_; }
     SceneManager& scenes() { return *scenes_; }
     PhysicsWorld& physics() { return *physics_; }
     RoutineScheduler& routines() { return routines_; }
@@ -91,7 +91,7 @@ public:
     void destroy(Node& node, float delay = 0.0f);
     // Whether frames are drawn: a window is open, or a test acts as if one were. Without, hooks
     // that only serve the picture are skipped (see Component::tickOnlyWhenDrawing).
-    bool isDrawing() const;
+    bool isDrawing() const override;
     void setDrawing(bool drawing) { drawing_ = drawing; }
     // Called once per frame after everything else (for instance the settings store's flush).
     void setEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }

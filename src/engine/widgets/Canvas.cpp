@@ -7,8 +7,8 @@
 #include "engine/assets/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -58,10 +58,10 @@ void Canvas::onEnable() {
                    "' (matchWidthOrHeight, expand or shrink); using matchWidthOrHeight");
         screenMatchMode = kMatch;
     }
-    Engine::current().renderWorld().canvases.join(*this);
+    runtime()->renderWorld().canvases.join(*this);
 }
 
-void Canvas::onDisable() { Engine::current().renderWorld().canvases.leave(*this); }
+void Canvas::onDisable() { runtime()->renderWorld().canvases.leave(*this); }
 
 }  // namespace engine
 

@@ -2,8 +2,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -13,9 +13,9 @@ void Image::reflect(Fields& f) {
     f.field("color", color);
 }
 
-void Image::onEnable() { Engine::current().renderWorld().widgets.join(*this); }
+void Image::onEnable() { runtime()->renderWorld().widgets.join(*this); }
 
-void Image::onDisable() { Engine::current().renderWorld().widgets.leave(*this); }
+void Image::onDisable() { runtime()->renderWorld().widgets.leave(*this); }
 
 }  // namespace engine
 

@@ -4,8 +4,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/core/Utf8.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -31,7 +31,7 @@ void InputField::setFocused(bool focused) {
     focused_ = focused;
     composition_.clear();
     if (focused) {
-        focusTime_ = Engine::exists() ? Engine::current().time() : 0.0;
+        focusTime_ = runtime() ? runtime()->time() : 0.0;
     } else {
         onEndEdit.emit(text_);
     }

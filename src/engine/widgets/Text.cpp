@@ -2,8 +2,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -15,9 +15,9 @@ void Text::reflect(Fields& f) {
     f.field("alignment", alignment);
 }
 
-void Text::onEnable() { Engine::current().renderWorld().widgets.join(*this); }
+void Text::onEnable() { runtime()->renderWorld().widgets.join(*this); }
 
-void Text::onDisable() { Engine::current().renderWorld().widgets.leave(*this); }
+void Text::onDisable() { runtime()->renderWorld().widgets.leave(*this); }
 
 }  // namespace engine
 
