@@ -405,7 +405,7 @@ void BM_MatchSceneFrame(benchmark::State& state) {
 
             if (!withBare) continue;
             start = Clock::now();
-            const engine::Camera* camera = engine::Camera::main();
+            const engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld());
             s.bareCalls = bare.draw(capture, camera ? camera->clearColor : glm::vec4(0.0f));
             glFinish();
             window->swap();

@@ -3,9 +3,11 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
+#include "engine/run/Engine.h"
 
 void ChangeRotator::onUpdate(float /*dt*/) {
-    if (const engine::Camera* camera = engine::Camera::main()) node().setRotation(camera->node().rotation());
+    if (const engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld()))
+        node().setRotation(camera->node().rotation());
 }
 
 BUMPER_COMPONENT(ChangeRotator)

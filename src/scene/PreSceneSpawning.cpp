@@ -73,7 +73,7 @@ void PreScene::initMySelfCell() {
     GameController::instance().addPlayerCell(cell);
     face(*node, *cell, getAdjustAngleToOrigin(node->localPosition()));
     setSkin(*node, GameController::instance().mainPlayerSkin);
-    if (engine::Camera* camera = engine::Camera::main())
+    if (engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld()))
         if (auto* follow = camera->node().getComponent<CameraController>()) follow->mySelfPalyer = node;
 }
 

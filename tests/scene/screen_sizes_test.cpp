@@ -96,7 +96,7 @@ protected:
 
     // The player's car as the window shows it: the box round its bumper ring and body.
     engine::Rect carOnScreen(glm::vec2 screen) {
-        const engine::Camera* camera = engine::Camera::main();
+        const engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld());
         const glm::vec3 p = me()->node().position();
         const float r = kCarRadius * me()->node().lossyScale().x;
         glm::vec2 lo(1e9f), hi(-1e9f);
@@ -113,7 +113,7 @@ protected:
 
     // How many pixels the player's car's bumper ring is across, through its middle.
     float carAcross(glm::vec2 screen) {
-        const engine::Camera* camera = engine::Camera::main();
+        const engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld());
         const glm::vec3 right = camera->node().rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
         const glm::vec3 p = me()->node().position();
         const float r = kCarRadius * me()->node().lossyScale().x;
@@ -124,7 +124,7 @@ protected:
 
     // How many pixels a world text's letters stand on the screen: its font size, facing the camera.
     float textHeightOnScreen(const engine::Text& text, glm::vec2 screen) {
-        const engine::Camera* camera = engine::Camera::main();
+        const engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld());
         const glm::vec3 up = camera->node().rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
         const float half = 0.5f * static_cast<float>(text.fontSize) * kWorldUnitsPerPixel * text.node().lossyScale().y;
         const glm::vec3 p = text.node().position();

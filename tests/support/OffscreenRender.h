@@ -76,7 +76,7 @@ protected:
     }
 
     glm::ivec2 project(glm::vec3 world) const {
-        const engine::Camera* camera = engine::Camera::main();
+        const engine::Camera* camera = engine::Camera::main(engine::Engine::current().renderWorld());
         EXPECT_NE(camera, nullptr);
         const auto p = camera->worldToScreen(world, glm::vec2(kSize));
         EXPECT_TRUE(p.has_value());

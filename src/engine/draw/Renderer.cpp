@@ -77,7 +77,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     std::vector<const Node*> canvasNodes;
     for (const Canvas* c : canvases) canvasNodes.push_back(&c->node());
 
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine.renderWorld());
     const glm::vec4 clear = camera ? camera->clearColor : glm::vec4(0.1f, 0.1f, 0.12f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -91,7 +91,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
         const glm::mat4 view = camera->viewMatrix();
         const glm::mat4 viewProj = camera->projectionMatrix(screen.x / screen.y) * view;
         r.meshes.collect(canvasNodes, camera->node().position(), context);
-        const Light* light = Light::main();
+        const Light* light = Light::main(engine.renderWorld());
         const bool shadows = light && light->shadows && r.meshes.hasShadowMap();
         glm::mat4 lightViewProj(1.0f);
         if (shadows) {

@@ -7,13 +7,13 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
-Camera* Camera::main() {
-    const auto& cameras = Engine::current().renderWorld().cameras;
+Camera* Camera::main(const RenderWorld& world) {
+    const auto& cameras = world.cameras;
     for (Camera* c : cameras)
         if (c->node().compareTag("MainCamera")) return c;
     return cameras.front();
@@ -51,9 +51,9 @@ void Camera::reflect(Fields& f) {
     f.field("clearColor", clearColor);
 }
 
-void Camera::onEnable() { Engine::current().renderWorld().cameras.join(*this); }
+void Camera::onEnable() { runtime()->renderWorld().cameras.join(*this); }
 
-void Camera::onDisable() { Engine::current().renderWorld().cameras.leave(*this); }
+void Camera::onDisable() { runtime()->renderWorld().cameras.leave(*this); }
 
 }  // namespace engine
 

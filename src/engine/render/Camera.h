@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class RenderWorld;
+
 // A perspective camera looking along its node's +z axis, with its +x to the right of the screen
 // and +y up: the view of a left-handed engine, which the game's rules assume (a camera looking
 // along +z sees +x on the right, so a swipe to the right drives a car toward +x). The main
@@ -26,7 +28,7 @@ public:
     float farClip = 200.0f;
     glm::vec4 clearColor{0.45f, 0.75f, 0.95f, 1.0f};
 
-    static Camera* main();
+    static Camera* main(const RenderWorld& world);
 
     // World to OpenGL eye space (looking along -z); the node's scale does not count. The flip of
     // z mirrors the picture, so what winds counter-clockwise in the world winds clockwise on the

@@ -3,12 +3,12 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
-Light* Light::main() { return Engine::current().renderWorld().lights.front(); }
+Light* Light::main(const RenderWorld& world) { return world.lights.front(); }
 
 glm::vec3 Light::direction() const { return node().rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
 
@@ -20,9 +20,9 @@ void Light::reflect(Fields& f) {
     f.field("shadowDistance", shadowDistance);
 }
 
-void Light::onEnable() { Engine::current().renderWorld().lights.join(*this); }
+void Light::onEnable() { runtime()->renderWorld().lights.join(*this); }
 
-void Light::onDisable() { Engine::current().renderWorld().lights.leave(*this); }
+void Light::onDisable() { runtime()->renderWorld().lights.leave(*this); }
 
 }  // namespace engine
 

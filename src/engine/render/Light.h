@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class RenderWorld;
+
 // The sun: a directional light shining along its node's +z axis (the way a camera
 // with the same rotation looks), with the ambient light of the
 // whole scene. The renderer uses the first live one; without any it lights from above.
@@ -18,7 +20,7 @@ public:
     // Half the width of the square around the camera's view of the ground that gets shadows.
     float shadowDistance = 22.0f;
 
-    static Light* main();
+    static Light* main(const RenderWorld& world);
     glm::vec3 direction() const;
 
     void reflect(Fields& fields) override;

@@ -60,9 +60,9 @@ void MeshRenderer::reflect(Fields& f) {
 
 void MeshRenderer::onCreate() { meshData(); }
 
-void MeshRenderer::onEnable() { Engine::current().renderWorld().meshes.join(*this); }
+void MeshRenderer::onEnable() { runtime()->renderWorld().meshes.join(*this); }
 
-void MeshRenderer::onDisable() { Engine::current().renderWorld().meshes.leave(*this); }
+void MeshRenderer::onDisable() { runtime()->renderWorld().meshes.leave(*this); }
 
 }  // namespace engine
 

@@ -9,8 +9,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -43,12 +43,12 @@ void ParticleEffect::reflect(Fields& f) {
     f.field("maxParticles", maxParticles, Range{0, kMaxParticles});
 }
 
-void ParticleEffect::onEnable() { Engine::current().renderWorld().particles.join(*this); }
+void ParticleEffect::onEnable() { runtime()->renderWorld().particles.join(*this); }
 
-void ParticleEffect::onDisable() { Engine::current().renderWorld().particles.leave(*this); }
+void ParticleEffect::onDisable() { runtime()->renderWorld().particles.leave(*this); }
 
 void ParticleEffect::onStart() {
-    rng_ = Engine::current().renderWorld().nextEffectSeed();
+    rng_ = runtime()->renderWorld().nextEffectSeed();
     particles_.clear();
     elapsed_ = 0.0f;
     emit(0.0f);

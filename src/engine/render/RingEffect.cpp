@@ -5,8 +5,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -37,11 +37,11 @@ void RingEffect::reflect(Fields& f) {
     f.field("loop", loop);
 }
 
-void RingEffect::onEnable() { Engine::current().renderWorld().rings.join(*this); }
+void RingEffect::onEnable() { runtime()->renderWorld().rings.join(*this); }
 
 void RingEffect::onUpdate(float dt) { elapsed_ += dt; }
 
-void RingEffect::onDisable() { Engine::current().renderWorld().rings.leave(*this); }
+void RingEffect::onDisable() { runtime()->renderWorld().rings.leave(*this); }
 
 }  // namespace engine
 

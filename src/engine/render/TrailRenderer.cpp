@@ -5,8 +5,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -21,14 +21,14 @@ void TrailRenderer::reflect(Fields& f) {
 // A trail that was switched off starts afresh instead of jumping across the gap.
 void TrailRenderer::onEnable() {
     points_.clear();
-    Engine::current().renderWorld().trails.join(*this);
+    runtime()->renderWorld().trails.join(*this);
 }
 
-void TrailRenderer::onDisable() { Engine::current().renderWorld().trails.leave(*this); }
+void TrailRenderer::onDisable() { runtime()->renderWorld().trails.leave(*this); }
 
 void TrailRenderer::onLateUpdate(float dt) {
     // Frames went by undrawn: the points of before would span the gap.
-    const std::uint64_t frame = Engine::current().frameCount();
+    const std::uint64_t frame = runtime()->frameCount();
     if (frame != lastFrame_ + 1) points_.clear();
     lastFrame_ = frame;
     for (Point& p : points_) p.age += dt;

@@ -152,7 +152,7 @@ TEST_F(RenderWorldTest, ADrawListKeepsTheOrderOfComingToLifeAsComponentsLeave) {
     const auto order = [&] { return std::vector<engine::Camera*>(list.begin(), list.end()); };
     for (int i : {0, 2, 3}) cams[i]->setEnabled(false);
     EXPECT_EQ(order(), (std::vector<engine::Camera*>{cams[1], cams[4], cams[5]}));
-    EXPECT_EQ(engine::Camera::main(), cams[1]);
+    EXPECT_EQ(engine::Camera::main(engine::Engine::current().renderWorld()), cams[1]);
     cams[0]->setEnabled(true);
     EXPECT_EQ(order(), (std::vector<engine::Camera*>{cams[1], cams[4], cams[5], cams[0]})) << "back last";
     for (engine::Camera* c : cams) c->setEnabled(false);
