@@ -3,26 +3,30 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/Audio.h"
-#include "engine/run/Engine.h"
+#include "engine/core/SceneRuntime.h"
 
 namespace engine {
 
+// A source plays through the audio of the run its node lives in; off any scene it is silent.
 void AudioSource::play() {
     stop();
-    channel_ = Engine::current().audio().play(clip, volume, loop);
+    if (SceneRuntime* run = runtime()) channel_ = run->audio().play(clip, volume, loop);
     applied_ = volume;
 }
 
 void AudioSource::stop() {
-    Engine::current().audio().stop(channel_);
+    if (SceneRuntime* run = runtime()) run->audio().stop(channel_);
     channel_ = -1;
 }
 
-bool AudioSource::isPlaying() const { return Engine::current().audio().isPlaying(channel_); }
+bool AudioSource::isPlaying() const {
+    SceneRuntime* run = runtime();
+    return run && run->audio().isPlaying(channel_);
+}
 
 void AudioSource::setVolume(float v) {
     volume = v;
-    Engine::current().audio().setVolume(channel_, volume);
+    if (SceneRuntime* run = runtime()) run->audio().setVolume(channel_, volume);
     applied_ = volume;
 }
 
