@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/run/Engine.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 
@@ -105,7 +105,7 @@ bool AnimationTrack::apply(Node& target, float time) const {
 bool AnimationTrack::applyColor(Node& target, float time) const {
     glm::vec4* color = colorOf(target);
     if (!color) return false;
-    if (Engine::exists() && !Engine::current().isDrawing()) return true;
+    if (target.scene() && !target.scene()->runtime().isDrawing()) return true;
     const glm::vec4 v = sample(time);
     if (property == AnimatedProperty::Alpha) color->a = v.x;
     else if (width == 3) *color = glm::vec4(glm::vec3(v), color->a);

@@ -7,7 +7,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/run/Engine.h"
+#include "engine/core/SceneRuntime.h"
 
 namespace engine {
 
@@ -126,7 +126,7 @@ void Animator::advance(float dt) {
     takeTransition();
     // A state that only colours, with no picture drawn, needs its targets found once (so that
     // a track that colours nothing is told) and then only its time kept.
-    if (!playing_.busy && (!playing_.colours || (coloured_ && !(Engine::exists() && Engine::current().isDrawing())))) {
+    if (!playing_.busy && (!playing_.colours || (coloured_ && !(runtime() && runtime()->isDrawing())))) {
         advanceTime(dt * speed);
         return;
     }
