@@ -12,6 +12,7 @@ class Audio;
 class Component;
 class Node;
 class RenderWorld;
+class TextRasterizer;
 
 // The run that the nodes of a scene live in, told by them as what is live changes: the engine
 // is one. Nodes and components reach it through their scene, so that the floor of the engine
@@ -26,6 +27,7 @@ public:
     virtual RenderWorld& renderWorld() = 0;
     virtual Audio& audio() = 0;
     virtual Assets& assets() = 0;
+    virtual TextRasterizer& text() = 0;
     virtual double time() const = 0;
     virtual std::uint64_t frameCount() const = 0;
     // Whether frames are drawn (see Component::tickOnlyWhenDrawing).

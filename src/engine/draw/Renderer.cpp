@@ -1,6 +1,7 @@
 #include "engine/draw/Renderer.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/draw/FrameCapture.h"
 #include "engine/draw/private/CanvasPass.h"
 #include "engine/draw/private/DrawContext.h"
@@ -14,7 +15,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 #include "engine/widgets/Canvas.h"
 
 namespace engine {
@@ -65,19 +65,19 @@ bool Renderer::init() {
     return true;
 }
 
-void Renderer::draw(Engine& engine, glm::ivec2 size) {
+void Renderer::draw(SceneRuntime& run, glm::ivec2 size) {
     if (!impl_ || size.x <= 0 || size.y <= 0) return;
     Impl& r = *impl_;
     r.waitForLastFrame();
     stats_ = {};
     if (capture_) capture_->clear();
-    DrawContext context{r.white, r.textures, r.texts, r.sprites, stats_, capture_};
+    DrawContext context{run, r.white, r.textures, r.texts, r.sprites, stats_, capture_};
     const glm::vec2 screen(size);
-    const std::vector<Canvas*> canvases = canvasesInOrder(engine.renderWorld());
+    const std::vector<Canvas*> canvases = canvasesInOrder(run.renderWorld());
     std::vector<const Node*> canvasNodes;
     for (const Canvas* c : canvases) canvasNodes.push_back(&c->node());
 
-    Camera* camera = Camera::main(engine.renderWorld());
+    Camera* camera = Camera::main(run.renderWorld());
     const glm::vec4 clear = camera ? camera->clearColor : glm::vec4(0.1f, 0.1f, 0.12f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -91,7 +91,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
         const glm::mat4 view = camera->viewMatrix();
         const glm::mat4 viewProj = camera->projectionMatrix(screen.x / screen.y) * view;
         r.meshes.collect(canvasNodes, camera->node().position(), context);
-        const Light* light = Light::main(engine.renderWorld());
+        const Light* light = Light::main(run.renderWorld());
         const bool shadows = light && light->shadows && r.meshes.hasShadowMap();
         glm::mat4 lightViewProj(1.0f);
         if (shadows) {
@@ -118,7 +118,7 @@ void Renderer::draw(Engine& engine, glm::ivec2 size) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawCanvases(canvases, screen, engine.time(), context);
+    drawCanvases(canvases, screen, run.time(), context);
     glEnable(GL_DEPTH_TEST);
     r.texts.endFrame();
     r.textures.endFrame();

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-class Engine;
 struct FrameCapture;
+class SceneRuntime;
 
 // Draws what the render world holds (RenderWorld.h) with the main camera, pass by pass: generated
 // meshes lit by the sun with shadows (MeshPass), trails, rings, particles and widgets in the world
@@ -29,7 +29,8 @@ public:
 
     // Compiles the shaders; false (after one error line) when the context cannot do it.
     bool init();
-    void draw(Engine& engine, glm::ivec2 drawableSize);
+    // The render world of the run, its texts and pictures.
+    void draw(SceneRuntime& run, glm::ivec2 drawableSize);
     // The picture in the back buffer as RGBA rows, top row first (or bottom first, as GL keeps
     // them). Read before the swap.
     std::vector<std::uint8_t> readPixels(glm::ivec2 size, bool bottomRowFirst = false) const;

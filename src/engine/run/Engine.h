@@ -74,7 +74,7 @@ public:
     Settings& settings();
     SceneEvents& sceneEvents();
     RenderWorld& renderWorld() override;
-    TextRasterizer& text();
+    TextRasterizer& text() override;
     Audio& audio() override;
     Gestures& gestures();
     UiInput& ui();

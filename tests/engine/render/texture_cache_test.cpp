@@ -12,16 +12,16 @@ TEST_F(OffscreenRender, APictureNotDrawnForTenSecondsIsLetGoAndLoadedAgainWhenDr
     engine::TextureCache cache;
     const auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
-            cache.get("art/Textures/car1");
+            cache.get(engine().assets(), "art/Textures/car1");
             cache.endFrame();
         }
     };
-    EXPECT_NE(cache.get("art/Textures/car2"), 0u);
+    EXPECT_NE(cache.get(engine().assets(), "art/Textures/car2"), 0u);
     frames(500);
     EXPECT_EQ(cache.loaded(), 2u) << "car2 went before its time";
     frames(200);
     EXPECT_EQ(cache.loaded(), 1u) << "car2 is kept though not drawn for 700 frames";
-    EXPECT_NE(cache.get("art/Textures/car2"), 0u);
+    EXPECT_NE(cache.get(engine().assets(), "art/Textures/car2"), 0u);
     EXPECT_EQ(cache.loaded(), 2u);
     EXPECT_TRUE(log.errors().empty());
 }

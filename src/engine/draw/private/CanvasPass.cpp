@@ -7,11 +7,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/draw/private/DrawContext.h"
 #include "engine/draw/private/SpriteBatch.h"
 #include "engine/draw/private/TextPictures.h"
 #include "engine/draw/private/TextureCache.h"
-#include "engine/run/Engine.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"
@@ -34,8 +34,9 @@ void addQuad(const Rect& r, unsigned tex, glm::vec2 uvLo, glm::vec2 uvHi, glm::v
 float addText(const std::string& s, const Rect& r, float px, TextAlign align, glm::vec4 color, DrawContext& context) {
     const int pixels = std::max(1, static_cast<int>(std::lround(px)));
     const int wrap = static_cast<int>(r.size.x);
-    const glm::ivec2 natural = Engine::current().text().measure(s, pixels);
-    const TextPictures::Entry* e = context.texts.get(s, pixels, natural.x > wrap && wrap > 0 ? wrap : 0, align);
+    const glm::ivec2 natural = context.run.text().measure(s, pixels);
+    const TextPictures::Entry* e =
+        context.texts.get(context.run.text(), s, pixels, natural.x > wrap && wrap > 0 ? wrap : 0, align);
     if (!e) return align == TextAlign::Left ? r.min.x : align == TextAlign::Right ? r.max().x : r.center().x;
     const glm::vec2 size(e->size);
     glm::vec2 lo(0.0f, std::round(r.min.y + (r.size.y - size.y) * 0.5f));
@@ -58,7 +59,7 @@ void addField(const InputField& f, const LaidOutNode& laid, double now, DrawCont
     if (!f.composition().empty()) {
         // The input method's text in progress is underlined.
         const float w =
-            static_cast<float>(Engine::current().text().measure(f.composition(), static_cast<int>(std::lround(px))).x);
+            static_cast<float>(context.run.text().measure(f.composition(), static_cast<int>(std::lround(px))).x);
         addQuad({{textEnd - w, inner.center().y - px * 0.55f}, {w, std::max(1.0f, px * 0.06f)}}, context.white, {0, 0},
                 {1, 1}, f.textColor, context);
     }
@@ -78,8 +79,10 @@ void addCanvas(const Canvas& canvas, glm::vec2 screen, double now, DrawContext& 
             if (const auto* image = dynamic_cast<const Image*>(component.get())) {
                 glm::vec4 color = image->color;
                 if (button && button->pressed()) color *= button->pressedTint;
-                addQuad(laid.rect, image->sprite.empty() ? context.white : context.textures.get(image->sprite), {0, 0},
-                        {1, 1}, color, context);
+                addQuad(
+                    laid.rect,
+                    image->sprite.empty() ? context.white : context.textures.get(context.run.assets(), image->sprite),
+                    {0, 0}, {1, 1}, color, context);
             } else if (const auto* t = dynamic_cast<const Text*>(component.get())) {
                 addText(t->text, laid.rect, static_cast<float>(t->fontSize) * laid.scale.y,
                         parseTextAlign(t->alignment), t->color, context);

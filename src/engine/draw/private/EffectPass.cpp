@@ -7,6 +7,7 @@
 #include <glm/matrix.hpp>
 
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/draw/private/DrawContext.h"
 #include "engine/draw/private/SpriteBatch.h"
 #include "engine/draw/private/TextPictures.h"
@@ -15,7 +16,6 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/RingEffect.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/run/Engine.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 
@@ -89,12 +89,13 @@ void addWorldWidget(const Widget& w, DrawContext& context) {
     if (const auto* image = dynamic_cast<const Image*>(&w)) {
         const glm::vec2 size = w.sizeDelta * kWorldUnitsPerPixel;
         const glm::vec2 lo = -w.pivot * size;
-        const unsigned texture = image->sprite.empty() ? context.white : context.textures.get(image->sprite);
+        const unsigned texture =
+            image->sprite.empty() ? context.white : context.textures.get(context.run.assets(), image->sprite);
         addLocalQuad(m, lo, lo + size, texture, {0, 0}, {1, 1}, image->color, context);
     } else if (const auto* t = dynamic_cast<const Text*>(&w)) {
         const int px = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * kWorldTextDetail));
         const TextAlign align = parseTextAlign(t->alignment);
-        const TextPictures::Entry* e = context.texts.get(t->text, px, 0, align);
+        const TextPictures::Entry* e = context.texts.get(context.run.text(), t->text, px, 0, align);
         if (!e) return;
         const glm::vec2 size = glm::vec2(e->size) / kWorldTextDetail * kWorldUnitsPerPixel;
         const glm::vec2 box = w.sizeDelta * kWorldUnitsPerPixel;
@@ -115,7 +116,7 @@ void drawEffects(const glm::mat4& view, const glm::mat4& viewProj, const std::ve
     const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
     const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
     const glm::vec3 eye = glm::vec3(glm::inverse(view)[3]);
-    const RenderWorld& world = Engine::current().renderWorld();
+    const RenderWorld& world = context.run.renderWorld();
     const auto drawn = [&](const Component& c) { return RenderWorld::drawnInWorld(c.node(), canvasNodes); };
     for (const TrailRenderer* t : world.trails)
         if (t->points().size() >= 2 && drawn(*t)) addTrail(*t, eye, context);

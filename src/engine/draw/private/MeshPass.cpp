@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/draw/private/DrawContext.h"
 #include "engine/draw/private/Gl.h"
 #include "engine/draw/private/GlShaders.h"
@@ -21,7 +22,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -199,14 +199,15 @@ void MeshPass::collect(const std::vector<const Node*>& canvasNodes, glm::vec3 ey
     opaque_.clear();
     transparent_.clear();
     forgetUnusedMeshes();
-    for (MeshRenderer* r : Engine::current().renderWorld().meshes) {
+    for (MeshRenderer* r : context.run.renderWorld().meshes) {
         if (!RenderWorld::drawnInWorld(r->node(), canvasNodes)) continue;
         const std::shared_ptr<const MeshData>& data = r->meshData();
         if (!data) continue;
         const GpuMesh* m = upload(data);
         const Material& material = r->materials.empty() ? Material{} : r->materials.front();
-        const unsigned texture =
-            material.mainTexture.empty() ? context.white : context.textures.get(material.mainTexture);
+        const unsigned texture = material.mainTexture.empty()
+                                     ? context.white
+                                     : context.textures.get(context.run.assets(), material.mainTexture);
         const glm::mat4 model = r->node().localToWorld();
         const Item item{m,
                         texture,

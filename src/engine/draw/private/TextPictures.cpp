@@ -2,7 +2,6 @@
 
 #include "engine/draw/private/Gl.h"
 #include "engine/draw/private/TextureCache.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -15,13 +14,14 @@ TextPictures::~TextPictures() {
     for (auto& [key, e] : entries_) glDeleteTextures(1, &e.texture);
 }
 
-const TextPictures::Entry* TextPictures::get(const std::string& text, int px, int wrap, TextAlign align) {
+const TextPictures::Entry* TextPictures::get(TextRasterizer& rasterizer, const std::string& text, int px, int wrap,
+                                             TextAlign align) {
     if (text.empty()) return nullptr;
     std::string key =
         std::to_string(px) + '|' + std::to_string(wrap) + '|' + std::to_string(static_cast<int>(align)) + '|' + text;
     auto it = entries_.find(key);
     if (it == entries_.end()) {
-        const Picture bitmap = Engine::current().text().render(text, px, wrap, align);
+        const Picture bitmap = rasterizer.render(text, px, wrap, align);
         Entry e;
         if (bitmap.width > 0) {
             e.texture = TextureCache::upload(bitmap.width, bitmap.height, bitmap.rgba.data(), true);

@@ -26,7 +26,8 @@ public:
     TextPictures& operator=(const TextPictures&) = delete;
 
     // The picture of a text, or null for an empty text or one the font cannot draw.
-    const Entry* get(const std::string& text, int pixelSize, int wrapWidth, TextAlign align);
+    const Entry* get(TextRasterizer& rasterizer, const std::string& text, int pixelSize, int wrapWidth,
+                     TextAlign align);
     // Lets go of the pictures unused for the last frames.
     void endFrame();
 

@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/draw/private/Gl.h"
 #include "engine/render/PngFile.h"
-#include "engine/run/Engine.h"
 
 namespace engine {
 
@@ -26,13 +25,13 @@ unsigned TextureCache::upload(int width, int height, const std::uint8_t* rgba, b
     return t;
 }
 
-unsigned TextureCache::get(std::string_view path) {
+unsigned TextureCache::get(const Assets& assets, std::string_view path) {
     if (auto it = textures_.find(std::string(path)); it != textures_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
     if (missing_.count(path)) return fallback_;
-    const auto file = Engine::exists() ? Engine::current().assets().locate(path, ".png") : std::nullopt;
+    const auto file = assets.locate(path, ".png");
     if (!file) {
         log::error(std::string(path) + ": picture not found");
         missing_.emplace(path);

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Assets;
+
 // Pictures by resource path ("art/Textures/car1" is the PNG file art/Textures/car1.png under an
 // asset folder), loaded on first use and kept as GL textures while they are drawn; one not drawn
 // for a while is let go (the title, the countdown's pictures) and loaded again when next drawn.
@@ -21,7 +23,7 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    unsigned get(std::string_view path);
+    unsigned get(const Assets& assets, std::string_view path);
     // Lets go of the pictures not drawn in the last frames.
     void endFrame();
     std::size_t loaded() const { return textures_.size(); }
