@@ -176,6 +176,7 @@ int play(Options& options) noexcept {
         run.window.height = options.height;
         run.window.fullscreen = options.fullscreen;
         run.window.vsync = options.vsync && !options.screenshot;
+        run.window.mayDrawOffscreen = options.screenshot.has_value();
         run.frames = options.frames >= 0 ? options.frames : (options.screenshot ? 30 : -1);
         run.screenshot = options.screenshot;
         // A screenshot shows the same moment on every machine, however slowly it draws.

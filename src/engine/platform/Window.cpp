@@ -38,12 +38,13 @@ void keepLibrariesLoaded() {}
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowConfig& config) {
+// One try with the video driver SDL picks (or is told to); on failure, why, and null.
+std::unique_ptr<Window> Window::tryOpen(const WindowConfig& config, std::string& problem) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log::error(std::string("window: no video driver: ") + SDL_GetError());
+        problem = std::string("no video driver: ") + SDL_GetError();
         return nullptr;
     }
-    // The GL of render/Gl.h: desktop GL 3.3 core, or GL ES 3.0 (WebGL2) in the browser.
+    // The GL of draw/private/Gl.h: desktop GL 3.3 core, or GL ES 3.0 (WebGL2) in the browser.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
 #ifdef __EMSCRIPTEN__
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -63,13 +64,13 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           config.width, config.height, flags);
     if (!window) {
-        log::error(std::string("window: cannot open a window: ") + SDL_GetError());
+        problem = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        log::error(std::string("window: no OpenGL 3.3 core (or ES 3.0) context: ") + SDL_GetError());
+        problem = std::string("no OpenGL 3.3 core (or ES 3.0) context: ") + SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -85,6 +86,23 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     w->context_ = context;
     w->fullscreen_ = config.fullscreen;
     return w;
+}
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config) {
+    std::string problem;
+    if (auto w = tryOpen(config, problem)) return w;
+#ifndef __EMSCRIPTEN__
+    // SDL takes the first driver that starts, and an X server without GL, or a console's DRM
+    // device, starts but gives no GL window. A picture nobody needs to watch is drawn off screen
+    // then, unless the player named the driver.
+    if (config.mayDrawOffscreen && !SDL_getenv("SDL_VIDEODRIVER")) {
+        log::info("window: " + problem + "; drawing off screen instead");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (auto w = tryOpen(config, problem)) return w;
+    }
+#endif
+    log::error("window: " + problem);
+    return nullptr;
 }
 
 Window::~Window() {

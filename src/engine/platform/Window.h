@@ -14,6 +14,9 @@ struct WindowConfig {
     bool fullscreen = false;
     bool vsync = true;
     bool resizable = true;
+    // The picture is only read back (a screenshot): where no window with GL can be had on the
+    // display, it may be drawn off screen instead.
+    bool mayDrawOffscreen = false;
 };
 
 // The game's window with its OpenGL 3.3 core context, ES 3.0 in the browser (render/Gl.h). On the
@@ -42,6 +45,7 @@ public:
 
 private:
     Window() = default;
+    static std::unique_ptr<Window> tryOpen(const WindowConfig& config, std::string& problem);
     void* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;

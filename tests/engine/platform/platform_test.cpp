@@ -4,9 +4,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Window.h"
 #include "engine/run/Engine.h"
 #include "engine/run/Platform.h"
 #include "engine/sceneloading/SceneManager.h"
@@ -48,6 +52,50 @@ TEST(Platform, TheWindowItsRendererAndTheSoundOpenAndCloseTogether) {
     EXPECT_FALSE(run.audio().isOpen());
     EXPECT_FALSE(run.isDrawing());
     EXPECT_EQ(SDL_WasInit(kVideoOrSound), 0u);
+}
+
+// SDL's dummy driver starts but gives no GL window, as an X server without GL or a console's DRM
+// device does: a screenshot is drawn off screen then, unless the player named that driver; a
+// window to be watched is refused with the reason.
+TEST(Window, AScreenshotIsDrawnOffScreenWhereTheDisplayGivesNoGlWindow) {
+    const struct {
+        const char* name;
+        bool mayDrawOffscreen;
+        bool driverNamedByThePlayer;
+        bool opens;
+    } kCases[] = {
+        {"screenshot", true, false, true},
+        {"window to watch", false, false, false},
+        {"screenshot on the player's driver", true, true, false},
+    };
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string kept = before ? before : "";
+    for (const auto& c : kCases) {
+        if (c.driverNamedByThePlayer) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        else unsetenv("SDL_VIDEODRIVER");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        engine::LogCapture log;
+        engine::WindowConfig config;
+        config.width = 64;
+        config.height = 48;
+        config.vsync = false;
+        config.mayDrawOffscreen = c.mayDrawOffscreen;
+        const auto window = engine::Window::open(config);
+        EXPECT_EQ(window != nullptr, c.opens) << c.name;
+        if (window) {
+            EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen") << c.name;
+            EXPECT_EQ(window->drawableSize(), glm::ivec2(64, 48)) << c.name;
+            const auto infos = log.infos();
+            EXPECT_TRUE(std::any_of(infos.begin(), infos.end(),
+                                    [](const std::string& l) { return l.ends_with("; drawing off screen instead"); }))
+                << c.name << ": a line tells why";
+        } else {
+            EXPECT_EQ(log.errors().size(), 1u) << c.name << ": one line with the reason";
+        }
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (before) setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
