@@ -298,10 +298,10 @@ Autopilot::Scoring Autopilot::scoringOf(const PlayerCell& me, Surroundings aroun
     // What no heading's line can reach is left out here rather than tested 24 times over. The
     // slack is far above rounding, so that a heading scores as it would against everything.
     constexpr float kSlack = 0.25f;
-    const float lookSeconds[] = {policy_.nearSeconds, policy_.midSeconds, policy_.farSeconds};
-    std::array<float, 3> squaredLength{};
+    const auto looks = lookAheads();
+    std::array<float, looks.size()> squaredLength{};
     for (std::size_t k = 0; k < squaredLength.size(); ++k) {
-        const float length = out.speed * lookSeconds[k] + out.reach + kSlack;
+        const float length = out.speed * looks[k].seconds + out.reach + kSlack;
         squaredLength[k] = length * length;
     }
     for (const Surroundings::Segment& e : around.edge) {
@@ -318,15 +318,19 @@ Autopilot::Scoring Autopilot::scoringOf(const PlayerCell& me, Surroundings aroun
     return out;
 }
 
+std::array<Autopilot::LookAhead, 3> Autopilot::lookAheads() const {
+    return {{{policy_.nearSeconds, policy_.nearEdgeCost},
+             {policy_.midSeconds, policy_.midEdgeCost},
+             {policy_.farSeconds, policy_.farEdgeCost}}};
+}
+
 float Autopilot::score(glm::vec2 d, const Scoring& at) const {
     const glm::vec2 p = at.p;
     const float reach = at.reach, speed = at.speed;
     float s = 0.0f;
-    const std::pair<float, float> looks[] = {{policy_.nearSeconds, policy_.nearEdgeCost},
-                                             {policy_.midSeconds, policy_.midEdgeCost},
-                                             {policy_.farSeconds, policy_.farEdgeCost}};
-    for (std::size_t k = 0; k < at.edge.size(); ++k)
-        if (crossesEdge(p, p + d * (speed * looks[k].first + reach), at.edge[k])) s -= looks[k].second;
+    const auto looks = lookAheads();
+    for (std::size_t k = 0; k < looks.size(); ++k)
+        if (crossesEdge(p, p + d * (speed * looks[k].seconds + reach), at.edge[k])) s -= looks[k].edgeCost;
     const glm::vec2 end = p + d * (speed * policy_.obstacleSeconds + reach);
     for (const Surroundings::Circle& c : at.obstacles)
         if (distanceToSegment(c.centre, p, end) < c.radius + reach) s -= policy_.obstacleCost;

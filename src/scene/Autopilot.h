@@ -98,13 +98,18 @@ private:
         float reach = 0.0f;
         float speed = 0.0f;
         // For each look-ahead (near, mid, far), the part of the edge its line can reach.
-        std::array<std::vector<Surroundings::Segment>, 3> edge;
-        std::vector<Surroundings::Circle> obstacles;  // those the obstacle look-ahead can reach
+        std::array<std::vector<Surroundings::Segment>, 3> edge;  // in lookAheads()' order
+        std::vector<Surroundings::Circle> obstacles;             // those the obstacle look-ahead can reach
         std::vector<Pull> goals, rivals;
         std::optional<glm::vec2> towardsMiddle;
         float middleShare = 0.0f;
         std::optional<glm::vec2> held;
     };
+    // The edge look-aheads, near, mid and far: how far ahead in seconds, and the cost of crossing.
+    struct LookAhead {
+        float seconds, edgeCost;
+    };
+    std::array<LookAhead, 3> lookAheads() const;
     Scoring scoringOf(const PlayerCell& me, Surroundings around) const;
     float score(glm::vec2 d, const Scoring& at) const;
     std::vector<Surroundings::Segment> edgeNear(engine::Node& wall, glm::vec2 p, float reach);
